@@ -1,0 +1,210 @@
+#include "kit/core/window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+int g_lastId = 100;
+PeerFactory* g_peerFactory = nullptr;
+
+// Drops the fraction toward zero; out-of-range values saturate instead of
+// overflowing.
+int ToPixels(double v) {
+    if (std::isnan(v)) return 0;
+    double t = std::trunc(v);
+    if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(t);
+}
+
+}  // namespace
+
+int GetNewId() {
+    g_lastId = g_lastId >= 30000 ? 100 : g_lastId + 1;
+    return g_lastId;
+}
+
+void ResetIdCounterForTests() { g_lastId = 100; }
+
+void SetPeerFactory(PeerFactory* factory) { g_peerFactory = factory; }
+PeerFactory* GetPeerFactory() { return g_peerFactory; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// --- TWindow -----------------------------------------------------------------
+
+TWindow::TWindow() = default;
+
+TWindow::~TWindow() {
+    // Children go first, newest first, while this window still exists.
+    while (!owned_.empty()) owned_.pop_back();
+}
+
+bool TWindow::ISKINDOF(std::string_view cName) const { return SameName(cName, "TWINDOW"); }
+
+double TWindow::Top() const { return rect_.top; }
+double TWindow::Left() const { return rect_.left; }
+double TWindow::Width() const {
+    if (peer_ && IsTopLevel()) return peer_->Geometry().width;
+    return rect_.width;
+}
+double TWindow::Height() const {
+    if (peer_ && IsTopLevel()) return peer_->Geometry().height;
+    return rect_.height;
+}
+
+// Before the window exists these only record the numbers it will be created
+// with; afterwards they move or size the real window.
+void TWindow::SetTop(double v) {
+    if (!created_) { rect_.top = ToPixels(v); return; }
+    if (ToPixels(v) != rect_.top) Move(v, Left(), Width(), Height());
+}
+void TWindow::SetLeft(double v) {
+    if (!created_) { rect_.left = ToPixels(v); return; }
+    if (ToPixels(v) != rect_.left) Move(Top(), v, Width(), Height());
+}
+void TWindow::SetWidth(double v) {
+    if (!created_) { rect_.width = ToPixels(v); return; }
+    Move(Top(), Left(), v, Height());
+}
+void TWindow::SetHeight(double v) {
+    if (!created_) { rect_.height = ToPixels(v); return; }
+    Move(Top(), Left(), Width(), v);
+}
+
+void TWindow::Move(std::optional<double> nTop, std::optional<double> nLeft,
+                   std::optional<double> nWidth, std::optional<double> nHeight) {
+    Rect r{ToPixels(nTop.value_or(Top())), ToPixels(nLeft.value_or(Left())),
+           ToPixels(nWidth.value_or(Width())), ToPixels(nHeight.value_or(Height()))};
+    if (r.width == 0) {
+        r.width = rect_.width;
+        r.height = rect_.height;
+    }
+    ApplyRect(r, SIZE_RESTORED);
+    CoorsUpdate();
+}
+
+void TWindow::ApplyRect(const Rect& r, int nSizeType) {
+    const bool sized = r.width != rect_.width || r.height != rect_.height;
+    rect_ = r;
+    if (peer_) peer_->SetGeometry(rect_);
+    if (sized) {
+        Size c = ClientSize();
+        SizeMessage(nSizeType, c.width, c.height);
+    }
+}
+
+void TWindow::SizeMessage(int nSizeType, int nWidth, int nHeight) {
+    if (!created_ || creating_) return;
+    ReSize(nSizeType, nWidth, nHeight);
+}
+
+void TWindow::ReSize(Arg nSizeType, Arg nNewWidth, Arg nNewHeight) {
+    CoorsUpdate();
+    AdjClient();
+    if (bResized) bResized(nSizeType, nNewWidth, nNewHeight);
+}
+
+void TWindow::CoorsUpdate() {
+    // A top-level window may have been moved or sized by the window system.
+    if (peer_ && IsTopLevel()) rect_ = peer_->Geometry();
+    SetTop(rect_.top);
+    SetLeft(rect_.left);
+    nBottom = rect_.top + rect_.height - 1;
+    nRight = rect_.left + rect_.width - 1;
+}
+
+void TWindow::AdjClient() {
+    if (!oClient) return;
+    const Size c = ClientSize();
+    if (IsTopLevel())
+        oClient->Move(-1, -1, c.width + 2, c.height + 3);
+    else
+        oClient->Move(0, 0, c.width, c.height + 1);
+}
+
+Size TWindow::ClientSize() const {
+    if (peer_ && IsTopLevel()) return peer_->ClientSize();
+    Size s{rect_.width, rect_.height};
+    if (IsTopLevel()) {
+        s.width -= frame_.left + frame_.right;
+        s.height -= frame_.top + frame_.bottom;
+    }
+    // A window system reports no negative client area.
+    return {std::max(0, s.width), std::max(0, s.height)};
+}
+
+void TWindow::AddControl(TWindow* child) {
+    aControls.push_back(child);
+    owned_.emplace_back(child);
+}
+
+void TWindow::SetPeer(std::unique_ptr<WindowPeer> peer) {
+    peer_ = std::move(peer);
+    if (peer_) peer_->SetGeometry(rect_);
+}
+
+void TWindow::CreateTopLevel(const Rect& outer, Margins frame) {
+    rect_ = outer;
+    frame_ = frame;
+    created_ = true;
+}
+
+void TWindow::SetClientSizeByUser(int nSizeType, int w, int h) {
+    Rect r = rect_;
+    r.width = w + frame_.left + frame_.right;
+    r.height = h + frame_.top + frame_.bottom;
+    rect_ = r;
+    if (peer_) peer_->SetGeometry(rect_);
+    // A window system sends the size message for every user's resize, also
+    // for a change of state (minimise, restore) that keeps the same size.
+    SizeMessage(nSizeType, w, h);
+}
+
+void TWindow::CreateChildWindow(const Rect& r) {
+    rect_ = r;
+    creating_ = true;
+    created_ = true;
+    if (PeerFactory* f = GetPeerFactory(); f && oWnd)
+        SetPeer(f->CreateChildPeer(*this, *oWnd));
+    creating_ = false;
+}
+
+// --- TControl, TPanel ---------------------------------------------------------
+
+bool TControl::ISKINDOF(std::string_view cName) const {
+    return SameName(cName, "TCONTROL") || TWindow::ISKINDOF(cName);
+}
+
+bool TPanel::ISKINDOF(std::string_view cName) const {
+    return SameName(cName, "TPANEL") || TControl::ISKINDOF(cName);
+}
+
+TPanel* TPanel::New(double nTop, double nLeft, double nBottom_, double nRight_, TWindow* parent) {
+    SetTop(nTop);
+    SetLeft(nLeft);
+    nBottom = ToPixels(nBottom_);
+    nRight = ToPixels(nRight_);
+    oWnd = parent;
+    if (parent && parent->HasWindow()) {
+        const double top = Top();
+        const double left = Left();
+        CreateChildWindow({ToPixels(top), ToPixels(left), ToPixels(nRight_ - left + 1),
+                           ToPixels(nBottom_ - top + 1)});
+        parent->AddControl(this);
+    }
+    return this;
+}
+
+}  // namespace kit

@@ -1,0 +1,141 @@
+// Kit windows: the geometry, size messages and client-control fitting that the
+// layout engine and the controls rely on. No toolkit in here: a window without
+// a peer is a pure model window, so all of this runs without a display.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/core/peer.h"
+#include "kit/core/types.h"
+
+namespace kit {
+
+// The next control id: 101 first, up to 30000, then again from 100. One
+// counter for the whole process.
+int GetNewId();
+// Puts the counter back to its start (tests only).
+void ResetIdCounterForTests();
+
+class TWindow {
+public:
+    TWindow();
+    virtual ~TWindow();
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
+
+    // Class test; the name is compared without regard to case.
+    virtual bool ISKINDOF(std::string_view cName) const;
+
+    // --- geometry accessors ------------------------------------------------
+    // Kit code reads and writes a window's top, left, width and height only
+    // through these, so that a derived class may keep stored numbers instead.
+    // Top and left: the window's position in its parent's client area (a
+    // top-level window: on the screen). Width and height: the outer size.
+    virtual double Top() const;
+    virtual void SetTop(double v);
+    virtual double Left() const;
+    virtual void SetLeft(double v);
+    virtual double Width() const;
+    virtual void SetWidth(double v);
+    virtual double Height() const;
+    virtual void SetHeight(double v);
+
+    // Moves and sizes the window. Fractions are dropped toward zero; a width
+    // that so becomes 0 keeps the current width and height and applies top and
+    // left only. When the size changes, the window's size message is handled
+    // before Move returns. Afterwards the coordinates are refreshed.
+    // Absent arguments take the window's current values.
+    void Move(std::optional<double> nTop, std::optional<double> nLeft,
+              std::optional<double> nWidth, std::optional<double> nHeight);
+
+    // The resize handling: refresh the coordinates, fit oClient, then call
+    // bResized with the same three arguments (its result is ignored).
+    virtual void ReSize(Arg nSizeType = {}, Arg nNewWidth = {}, Arg nNewHeight = {});
+
+    // Stores the actual rectangle in top, left, nBottom and nRight.
+    virtual void CoorsUpdate();
+    // Fits oClient over the client area as the window system reports it now.
+    virtual void AdjClient();
+
+    // The window system's size message: runs ReSize unless the window is
+    // still being created.
+    void SizeMessage(int nSizeType, int nWidth, int nHeight);
+
+    // The client area as the window system reports it now.
+    virtual Size ClientSize() const;
+
+    // The actual rectangle (the kit's own record of the native window).
+    const Rect& WindowRect() const { return rect_; }
+    // Whether the window exists in the window system (or in the model).
+    bool HasWindow() const { return created_; }
+    bool IsTopLevel() const { return oWnd == nullptr; }
+
+    // Registers a child in aControls; the window takes ownership of it.
+    void AddControl(TWindow* child);
+
+    WindowPeer* Peer() const { return peer_.get(); }
+    void SetPeer(std::unique_ptr<WindowPeer> peer);
+
+    // --- model top-level windows --------------------------------------------
+    // Creates a top-level window (hidden) at the given outer rectangle, the
+    // frame being the space that the window system adds around the client area.
+    void CreateTopLevel(const Rect& outer, Margins frame = {});
+    Margins Frame() const { return frame_; }
+    // What the window system does when the user sizes a model top-level
+    // window: the client area becomes w by h, then comes the size message.
+    void SetClientSizeByUser(int nSizeType, int w, int h);
+
+    // --- members -------------------------------------------------------------
+    TWindow* oWnd = nullptr;                 // parent; nullptr for a top-level window
+    std::vector<TWindow*> aControls;         // registered children, in creation order
+    int nId = 0;                             // control id
+    TWindow* oClient = nullptr;              // stretched over the client area at every resize
+    ResizeBlock bResized;                    // resize callback
+    int nBottom = 0;                         // bottom edge, inclusive
+    int nRight = 0;                          // right edge, inclusive
+    std::string cVarName;
+
+protected:
+    // Creates the native (or model) window of a child at r, without a size
+    // message: messages received while a window is created reach no object.
+    void CreateChildWindow(const Rect& r);
+    // Applies a new rectangle, tells the peer, delivers the size message when
+    // the size changed. Used by Move and by a user's resize of a model window.
+    void ApplyRect(const Rect& r, int nSizeType);
+
+    Rect rect_;
+    Margins frame_;
+    bool created_ = false;
+    bool creating_ = false;
+    std::unique_ptr<WindowPeer> peer_;
+
+private:
+    std::vector<std::unique_ptr<TWindow>> owned_;
+};
+
+class TControl : public TWindow {
+public:
+    bool ISKINDOF(std::string_view cName) const override;
+};
+
+// A child window without a border that clips its children; its client area is
+// its whole window.
+class TPanel : public TControl {
+public:
+    bool ISKINDOF(std::string_view cName) const override;
+
+    // Stores top, left, bottom, right and the parent; when the parent has a
+    // window, creates a visible child window at once, right - left + 1 wide and
+    // bottom - top + 1 high, with nId as its control id, and registers it in
+    // the parent's aControls. Returns the panel itself.
+    TPanel* New(double nTop, double nLeft, double nBottom, double nRight, TWindow* oWnd);
+};
+
+// Compares two names without regard to (ASCII) case.
+bool SameName(std::string_view a, std::string_view b);
+
+}  // namespace kit

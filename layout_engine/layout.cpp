@@ -1,0 +1,92 @@
+#include "layout_engine/layout.h"
+
+#include "layout_engine/placement.h"
+
+namespace layout {
+
+bool TLayout::ISKINDOF(std::string_view cName) const {
+    return kit::SameName(cName, "TLAYOUT") || TPanel::ISKINDOF(cName);
+}
+
+TLayout* TLayout::New(kit::TWindow* oWnd) {
+    aHLayout.clear();
+    aVLayout.clear();
+    nTop = nLeft = nWidth = nHeight = 0;
+    lFixed = false;
+    nSumHFix = nHFix = nSumVFix = nVFix = 0;
+    nId = kit::GetNewId();
+    bOnResize = oWnd->bResized;
+    oWnd->bResized = [this](kit::Arg t, kit::Arg w, kit::Arg h) { return onResized(t, w, h); };
+    if (!oWnd->ISKINDOF("TLAYOUT")) {
+        nType = 0;
+        oWnd->oClient = this;
+    }
+    TPanel::New(0, 0, oWnd->Height(), oWnd->Width(), oWnd);
+    return this;
+}
+
+TLayout* TLayout::addHLayout(std::optional<double> nSize) { return AddChild(nSize, 1); }
+TLayout* TLayout::addVLayout(std::optional<double> nSize) { return AddChild(nSize, 2); }
+
+TLayout* TLayout::AddChild(std::optional<double> nSize, int nRole) {
+    const double size = nSize.value_or(0);
+    auto* child = (new TLayout)->New(this);
+    child->nType = nRole;
+    child->lFixed = size > 0;
+    if (nRole == 1) {
+        child->nWidth = size;
+        if (child->lFixed) {
+            nSumHFix += 1;
+            nHFix += size;
+        }
+        aHLayout.push_back(child);
+    } else {
+        child->nHeight = size;
+        if (child->lFixed) {
+            nSumVFix += 1;
+            nVFix += size;
+        }
+        aVLayout.push_back(child);
+    }
+    return child;
+}
+
+kit::Value TLayout::onResized(kit::Arg nSizeType, kit::Arg nNewWidth, kit::Arg nNewHeight) {
+    // A layout without a role, or a column or row reached without sizes,
+    // places nothing; the call is still passed on.
+    if (nType && *nType != 0 && oWnd->ISKINDOF("TLAYOUT") && nNewWidth && nNewHeight) {
+        if (*nType == 1)
+            calculeHorizontal(*nNewWidth, *nNewHeight);
+        else if (*nType == 2)
+            calculeVertical(*nNewWidth, *nNewHeight);
+    }
+    if (bOnResize) bOnResize(nSizeType, nNewWidth, nNewHeight);
+    return 0;
+}
+
+void TLayout::calculeHorizontal(double nNewWidth, double nNewHeight) {
+    Place(true, nNewWidth, nNewHeight);
+}
+
+void TLayout::calculeVertical(double nNewWidth, double nNewHeight) {
+    Place(false, nNewWidth, nNewHeight);
+}
+
+void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
+    const auto* parentLayout = dynamic_cast<const TLayout*>(oWnd);
+    if (!parentLayout) return;
+    const auto& parent = *parentLayout;
+    const auto& list = horizontal ? parent.aHLayout : parent.aVLayout;
+    const auto span = PlaceAmong(
+        list, nId, horizontal ? nNewWidth : nNewHeight, horizontal ? parent.nSumHFix : parent.nSumVFix,
+        horizontal ? parent.nHFix : parent.nVFix, [horizontal](const TLayout* l) {
+            return Entry{l->nId, l->lFixed, horizontal ? l->nWidth : l->nHeight};
+        });
+    if (!span) return;
+    if (horizontal)
+        Move(0, span->nOffset, span->nSize, nNewHeight);
+    else
+        Move(span->nOffset, 0, nNewWidth, span->nSize);
+}
+
+}  // namespace layout

@@ -1,0 +1,75 @@
+// TLayout: a panel that covers a rectangle of its parent window and places
+// itself again whenever its parent is resized. A root is made on an ordinary
+// window and becomes its client control; columns and rows are made on a
+// layout and share its client area, fixed in pixels or proportionally.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "kit/core/window.h"
+
+namespace layout {
+
+class TLayout : public kit::TPanel {
+public:
+    // --- data members, in declaration order --------------------------------
+    kit::ResizeBlock bOnResize;          // the parent's callback that this layout's hook displaced
+    std::vector<TLayout*> aHLayout;      // columns, in creation order
+    std::vector<TLayout*> aVLayout;      // rows, in creation order
+    std::optional<int> nType;            // 0 root, 1 column, 2 row; empty until given a role
+    double nTop = 0;                     // stored: top in the parent's client area
+    double nLeft = 0;                    // stored: left in the parent's client area
+    double nWidth = 0;                   // stored: a column's requested width
+    double nHeight = 0;                  // stored: a row's requested height
+    bool lFixed = false;                 // requested size fixed in pixels
+
+private:
+    double nSumHFix = 0;  // number of fixed columns among the children
+    double nHFix = 0;     // total requested width of those
+    double nSumVFix = 0;  // number of fixed rows among the children
+    double nVFix = 0;     // total requested height of those
+
+public:
+    // --- methods, in declaration order --------------------------------------
+    // Initialises the layout on its parent: hooks the parent's bResized (the
+    // displaced callback kept in bOnResize), becomes a non-layout parent's
+    // client control (a root), and creates the panel window. Returns itself.
+    TLayout* New(kit::TWindow* oWnd);
+    // Adds a column (nSize > 0: fixed width in pixels; else proportional).
+    TLayout* addHLayout(std::optional<double> nSize = {});
+    // Adds a row (nSize > 0: fixed height in pixels; else proportional).
+    TLayout* addVLayout(std::optional<double> nSize = {});
+
+private:
+    void calculeHorizontal(double nNewWidth, double nNewHeight);
+    void calculeVertical(double nNewWidth, double nNewHeight);
+
+public:
+    // The reaction to a resize of the parent; returns 0.
+    kit::Value onResized(kit::Arg nSizeType, kit::Arg nNewWidth, kit::Arg nNewHeight);
+
+    // --- the kit's geometry accessors read and write the stored numbers ------
+    bool ISKINDOF(std::string_view cName) const override;
+    double Top() const override { return nTop; }
+    void SetTop(double v) override { nTop = v; }
+    double Left() const override { return nLeft; }
+    void SetLeft(double v) override { nLeft = v; }
+    double Width() const override { return nWidth; }
+    void SetWidth(double v) override { nWidth = v; }
+    double Height() const override { return nHeight; }
+    void SetHeight(double v) override { nHeight = v; }
+
+    // Read-only views of the private tallies, for inspection.
+    double SumHFix() const { return nSumHFix; }
+    double HFix() const { return nHFix; }
+    double SumVFix() const { return nSumVFix; }
+    double VFix() const { return nVFix; }
+
+private:
+    TLayout* AddChild(std::optional<double> nSize, int nRole);
+    void Place(bool horizontal, double nNewWidth, double nNewHeight);
+};
+
+}  // namespace layout
