@@ -176,9 +176,13 @@ void TWindow::CreateChildWindow(const Rect& r) {
     rect_ = r;
     creating_ = true;
     created_ = true;
-    if (PeerFactory* f = GetPeerFactory(); f && oWnd)
-        SetPeer(f->CreateChildPeer(*this, *oWnd));
+    SetPeer(CreatePeer());
     creating_ = false;
+}
+
+std::unique_ptr<WindowPeer> TWindow::CreatePeer() {
+    if (PeerFactory* f = GetPeerFactory(); f && oWnd) return f->CreateChildPeer(*this, *oWnd);
+    return nullptr;
 }
 
 // --- TControl, TPanel ---------------------------------------------------------

@@ -103,6 +103,10 @@ protected:
     // Creates the native (or model) window of a child at r, without a size
     // message: messages received while a window is created reach no object.
     void CreateChildWindow(const Rect& r);
+    // The native window of this child, made when its window is created. The
+    // default asks the installed PeerFactory (none: a model window); controls
+    // with a native widget of their own override it.
+    virtual std::unique_ptr<WindowPeer> CreatePeer();
     // Applies a new rectangle, tells the peer, delivers the size message when
     // the size changed. Used by Move and by a user's resize of a model window.
     void ApplyRect(const Rect& r, int nSizeType);
