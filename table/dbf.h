@@ -1,0 +1,120 @@
+// One DBF table file and its memo file, read on demand.
+//
+// Open reads the header and the field descriptors only; records are read with
+// pread into a small block cache when asked for. Nothing of the file is
+// trusted: a header that does not hold together is refused at open, and a
+// record or memo that cannot be read (a file truncated after open, a memo
+// block past the end) reads as empty values. The file is never written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace table {
+
+// System code of an open error for a damaged or unsupported file.
+inline constexpr int OS_INVALID_DATA = 13;
+
+// Open error subcodes.
+inline constexpr int kOpenErrorTable = 1001;
+inline constexpr int kOpenErrorMemo = 1002;
+
+struct TField {
+    std::string cName;      // as stored, up to the first NUL
+    char cType = 'C';       // C N F D L M I + Y T @ O B G P V 0
+    unsigned nLen = 0;      // bytes in the record
+    unsigned nDec = 0;      // decimals (0 for C)
+    unsigned nOffset = 0;   // offset in the record, after the deletion flag
+};
+
+// Why an open failed.
+struct TOpenFailure {
+    int nSubCode = kOpenErrorTable;  // 1001 table, 1002 memo
+    int nOsCode = 0;                 // 2, 5, 32, OS_INVALID_DATA, ...
+    std::string cFileName;           // the file that failed, without directory
+    std::string cReason;             // a readable reason, e.g. "record length disagrees with the fields"
+};
+
+// A file name resolved for opening.
+struct TResolvedName {
+    std::string cPath;      // what to open
+    std::string cFileName;  // the name as the program gave it, extension added, without directory
+};
+
+// Resolves a table or memo name: without an extension, defaultExt is added;
+// without a directory, the working directory is meant. Letter case: the name
+// exactly as given is used when it exists; otherwise a file in that directory
+// whose name equals it ignoring ASCII letter case (the first in byte order
+// when several do); otherwise the name as given (whose open then fails).
+TResolvedName ResolveName(const std::string& cName, const char* defaultExt);
+
+// Maps an errno of open() to a system code (2, 5, ...).
+int OsCodeFromErrno(int err);
+
+class TMemoFile;
+
+class TDbfFile {
+public:
+    // Opens the table (and its memo file when it has memo fields). Read-only
+    // opens use O_RDONLY, read-write opens O_RDWR (so a table the user may
+    // not write fails with 5), though nothing is ever written. Sharing: an
+    // open file description lock on the whole table file, a read lock for a
+    // shared open and a write lock for an exclusive read-write open; an
+    // exclusive read-only open has no write access to lock with and takes a
+    // read lock. A conflicting lock is 32. Returns nullptr and fills failure
+    // when the open fails.
+    static std::unique_ptr<TDbfFile> Open(const std::string& cName, bool lShared, bool lReadOnly,
+                                          TOpenFailure& failure);
+    ~TDbfFile();
+    TDbfFile(const TDbfFile&) = delete;
+    TDbfFile& operator=(const TDbfFile&) = delete;
+
+    const std::vector<TField>& Fields() const { return aFields_; }
+    std::uint32_t RecCount() const { return nRecCount_; }
+    std::uint8_t Version() const { return nVersion_; }
+    const std::string& FileName() const { return cFileName_; }
+
+    // The stored bytes of record n (1..RecCount()): the deletion flag, then
+    // the fields. nullptr when n is out of range or the record cannot be read.
+    // The pointer is valid until the next call on this object.
+    const unsigned char* Record(std::uint32_t n) const;
+
+    bool Deleted(std::uint32_t n) const;
+
+    // Display text (UTF-8) of field i of record n; empty when unreadable.
+    //  C, V   stored text without trailing blanks and NULs
+    //  N, F   stored text without surrounding blanks
+    //  D      "YYYY-MM-DD"; "" for a blank date; other stored text as is
+    //  L      "T", "F", "" for unknown ('?' or blank); another byte as is
+    //  M G P  the memo's text ("" when none); B too outside Visual FoxPro
+    //  I +    the 32-bit integer; Y the currency with 4 decimals;
+    //  O, B   the double (shortest text that reads back the same);
+    //  T @    "YYYY-MM-DD HH:MM:SS", "" when empty; 0 the bytes in hex.
+    void FieldText(std::uint32_t n, std::size_t i, std::string& out) const;
+    std::string FieldText(std::uint32_t n, std::size_t i) const;
+
+private:
+    TDbfFile() = default;
+    bool LoadBlock(std::uint32_t n) const;
+    void Decode(const unsigned char* rec, const TField& f, std::string& out) const;
+
+    int fd_ = -1;
+    std::string cFileName_;
+    std::uint8_t nVersion_ = 0;
+    std::uint32_t nRecCount_ = 0;
+    std::uint32_t nHeaderLen_ = 0;
+    std::uint32_t nRecordLen_ = 0;
+    std::vector<TField> aFields_;
+    std::unique_ptr<TMemoFile> memo_;
+
+    // Block cache: records [nCacheFirst_, nCacheFirst_ + nCacheCount_).
+    mutable std::vector<unsigned char> cache_;
+    mutable std::uint32_t nCacheFirst_ = 0;
+    mutable std::uint32_t nCacheCount_ = 0;
+    std::uint32_t nBlockRecords_ = 1;
+};
+
+}  // namespace table

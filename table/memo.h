@@ -1,0 +1,38 @@
+// Memo files: dBase III and IV .dbt, FoxPro .fpt. Read on demand.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace table {
+
+struct TOpenFailure;
+
+class TMemoFile {
+public:
+    enum class Kind { Dbt3, Dbt4, Fpt };
+
+    // Opens path (named cFileName in errors) in the table's access mode.
+    // Returns nullptr and fills failure (subcode 1002) on failure.
+    static std::unique_ptr<TMemoFile> Open(const std::string& cPath, const std::string& cFileName, Kind kind,
+                                           bool lReadOnly, TOpenFailure& failure);
+    ~TMemoFile();
+    TMemoFile(const TMemoFile&) = delete;
+    TMemoFile& operator=(const TMemoFile&) = delete;
+
+    // The stored bytes of the memo starting at block nBlock: empty for block
+    // 0 or a block past the end; a memo running past the end of the file is
+    // cut there, and every memo at kMaxMemo bytes.
+    std::string Read(std::uint64_t nBlock) const;
+
+    static constexpr std::uint64_t kMaxMemo = 16u << 20;
+
+private:
+    TMemoFile() = default;
+    int fd_ = -1;
+    Kind kind_ = Kind::Dbt3;
+    std::uint32_t nBlockSize_ = 512;
+};
+
+}  // namespace table
