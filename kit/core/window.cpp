@@ -22,6 +22,12 @@ int ToPixels(double v) {
     return static_cast<int>(t);
 }
 
+// The inclusive far edge of a span, saturated to the int range.
+int Edge(int start, int length) {
+    const long long e = static_cast<long long>(start) + length - 1;
+    return static_cast<int>(std::clamp<long long>(e, INT_MIN, INT_MAX));
+}
+
 }  // namespace
 
 int GetNewId() {
@@ -121,8 +127,8 @@ void TWindow::CoorsUpdate() {
     if (peer_ && IsTopLevel()) rect_ = peer_->Geometry();
     SetTop(rect_.top);
     SetLeft(rect_.left);
-    nBottom = rect_.top + rect_.height - 1;
-    nRight = rect_.left + rect_.width - 1;
+    nBottom = Edge(rect_.top, rect_.height);
+    nRight = Edge(rect_.left, rect_.width);
 }
 
 void TWindow::AdjClient() {

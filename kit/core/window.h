@@ -3,6 +3,7 @@
 // a peer is a pure model window, so all of this runs without a display.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,24 @@
 #include "kit/core/types.h"
 
 namespace kit {
+
+class TMenu;
+class TIcon;
+class TCursor;
+struct TBrush;
+
+// A colour as 0xRRGGBB.
+using Color = unsigned int;
+
+// The window callbacks besides bResized. An absent argument is empty.
+using MouseBlock = std::function<Value(int nRow, int nCol, int nKeyFlags)>;
+using MoveBlock = std::function<Value(int nRow, int nCol)>;
+using PaintBlock = std::function<Value(void* hDC)>;
+using KeyBlock = std::function<Value(int nKey, int nFlags)>;
+using InitBlock = std::function<Value(TWindow* oWnd)>;
+using ScrollBlock = std::function<Value()>;
+using ValidBlock = std::function<bool()>;
+using DropBlock = std::function<Value(int nRow, int nCol, const std::vector<std::string>& aFiles)>;
 
 // The next control id: 101 first, up to 30000, then again from 100. One
 // counter for the whole process.
@@ -89,6 +108,43 @@ public:
     // window: the client area becomes w by h, then comes the size message.
     void SetClientSizeByUser(int nSizeType, int w, int h);
 
+    // --- top-level windows (kit/core/toplevel.cpp) ---------------------------
+    // Creates a hidden top-level window on the installed WindowSystem (none: a
+    // model window). Positions 1 to 4 are text cells of 16 by 8 pixels unless
+    // lPixel; absent ones take rows 2 to 20, columns 2 to 70. A window the
+    // window system refuses raises "WINKIT" 6. Returns the window itself.
+    TWindow* New(Arg nTop = {}, Arg nLeft = {}, Arg nBottom = {}, Arg nRight = {},
+                 std::optional<std::string> cTitle = {}, Arg nStyle_ = {}, TMenu* oMenu = nullptr,
+                 std::shared_ptr<TBrush> oBrush_ = {}, TIcon* oIcon = nullptr,
+                 TWindow* oParent = nullptr, std::optional<bool> lVScroll = {},
+                 std::optional<bool> lHScroll = {}, std::optional<Color> nClrFore = {},
+                 std::optional<Color> nClrBack = {}, TCursor* oCursor = nullptr,
+                 std::optional<std::string> cBorder = {}, std::optional<bool> lSysMenu = {},
+                 std::optional<bool> lCaption = {}, std::optional<bool> lMin = {},
+                 std::optional<bool> lMax = {}, std::optional<bool> lPixel = {},
+                 Arg nExStyle = {}, std::optional<std::string> cVarName_ = {});
+    // Shows the window, makes it the main window while no message loop runs,
+    // evaluates bInit, runs ReSize() once without arguments and, for a
+    // top-level window while no loop runs yet, runs the message loop.
+    void Activate(std::optional<std::string> cShow = {}, MouseBlock bLClicked_ = {},
+                  MouseBlock bRClicked_ = {}, MoveBlock bMoved_ = {}, ResizeBlock bResized_ = {},
+                  PaintBlock bPainted_ = {}, KeyBlock bKeyDown_ = {}, InitBlock bInit_ = {},
+                  ScrollBlock bUp = {}, ScrollBlock bDown = {}, ScrollBlock bPgUp = {},
+                  ScrollBlock bPgDn = {}, ScrollBlock bLeft = {}, ScrollBlock bRight = {},
+                  ScrollBlock bPgLeft = {}, ScrollBlock bPgRight = {}, ValidBlock bValid_ = {},
+                  DropBlock bDropFiles_ = {}, MouseBlock bLButtonUp_ = {});
+    // The close road: the system's close command reaches SysCommand, which
+    // calls End; End posts the close message when lValid() allows it; the
+    // close message runs Close() and then destroys the window.
+    void SysCommand(int nWParam);
+    bool End();
+    bool lValid();
+    virtual void Close() {}
+    void CloseMessage();
+    // The window is destroyed: its children first, then its own native window;
+    // posts the quit message when it is the application's main window.
+    virtual void Destroy();
+
     // --- members -------------------------------------------------------------
     TWindow* oWnd = nullptr;                 // parent; nullptr for a top-level window
     std::vector<TWindow*> aControls;         // registered children, in creation order
@@ -98,6 +154,18 @@ public:
     int nBottom = 0;                         // bottom edge, inclusive
     int nRight = 0;                          // right edge, inclusive
     std::string cVarName;
+    std::string cCaption;
+    int nStyle = 0;
+    Color nClrText = 0;                      // text colour
+    Color nClrPane = 0;                      // background colour
+    std::shared_ptr<TBrush> oBrush;          // background brush
+    MouseBlock bLClicked, bRClicked, bLButtonUp;
+    MoveBlock bMoved;
+    PaintBlock bPainted;
+    KeyBlock bKeyDown;
+    InitBlock bInit;
+    ValidBlock bValid;
+    DropBlock bDropFiles;
 
 protected:
     // Creates the native (or model) window of a child at r, without a size

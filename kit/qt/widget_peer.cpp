@@ -10,7 +10,9 @@ WidgetPeer::~WidgetPeer() { delete widget_.data(); }
 
 void WidgetPeer::SetGeometry(const Rect& r) {
     if (!widget_) return;
-    widget_->setGeometry(r.left, r.top, std::max(0, r.width), std::max(0, r.height));
+    auto clamp = [](int v) { return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+    widget_->setGeometry(clamp(r.left), clamp(r.top), std::clamp(r.width, 0, QWIDGETSIZE_MAX),
+                         std::clamp(r.height, 0, QWIDGETSIZE_MAX));
 }
 
 Rect WidgetPeer::Geometry() const {
