@@ -1,0 +1,1 @@
+target_link_libraries(layout_bench PRIVATE layout_engine)
