@@ -1,0 +1,80 @@
+// The Qt side of the kit's top-level windows: the widget that turns the window
+// system's resizes, state changes and close requests into the kit window's
+// size messages and close command, its peer, and the window system object.
+#pragma once
+
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include <tuple>
+
+#include "kit/core/window.h"
+#include "kit/core/window_system.h"
+#include "kit/qt/widget_peer.h"
+
+namespace kit::qt {
+
+class TopLevelWidget : public QWidget {
+    Q_OBJECT
+public:
+    TopLevelWidget(TWindow* window, QWidget* owner);
+
+    // The kit window goes away first: no more messages to it.
+    void Detach() { window_ = nullptr; }
+    TWindow* KitWindow() const { return window_; }
+
+    // Places the window by its outer rectangle: the client area is sized so
+    // that the frame the window manager adds makes up the outer size.
+    void SetOuterGeometry(const Rect& r);
+    // The outer rectangle, frame included, as far as the frame is known.
+    Rect OuterGeometry() const;
+    // The client area; 0 by 0 while minimised.
+    Size ClientArea() const;
+    // The frame around the client area: measured when the window system has
+    // told it, else the one predicted before the window was shown.
+    QMargins Frame() const;
+    // Asks the window manager for the frame it will add (before mapping).
+    void PredictFrame();
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Deliver(int nSizeType, int w, int h);
+    void CheckFrame();
+    int StateType() const;
+
+    TWindow* window_;
+    QMargins predicted_;
+    Rect wanted_;
+    bool shown_ = false;
+    bool frameSettled_ = false;
+    std::optional<std::tuple<int, int, int>> last_;
+};
+
+// The peer of a top-level window: geometry is the outer rectangle.
+class TopLevelPeer : public WidgetPeer {
+public:
+    explicit TopLevelPeer(TopLevelWidget* widget);
+    ~TopLevelPeer() override;
+    void SetGeometry(const Rect& r) override;
+    Rect Geometry() const override;
+    Size ClientSize() const override;
+    TopLevelWidget* topLevel() const { return widget_; }
+
+private:
+    QPointer<TopLevelWidget> widget_;
+};
+
+// The Qt window system of the kit: installed by Application.
+void InstallWindowSystem();
+void UninstallWindowSystem();
+
+// The top-level widget of a kit window, or nullptr.
+TopLevelWidget* TopLevelOf(const TWindow* window);
+
+}  // namespace kit::qt
