@@ -1,0 +1,21 @@
+// The title column of the demo: the rule that keeps the banner's upward
+// running text vertically centred, and the banner's resize callback.
+#pragma once
+
+#include "kit/core/types.h"
+
+namespace kit {
+class TFont;
+class TTitle;
+class TWindow;
+}  // namespace kit
+
+// The starting row of a text w pixels long, running upward, that centres it
+// in a banner nNewHeight pixels high: nNewHeight / 2 + w / 2, unrounded.
+double CentredTitleRow(double nNewHeight, double w);
+
+// The banner's resize callback: measures the text of the banner's first row
+// in oFont on oWnd's drawing context, stores the centred row in that row and
+// returns it. Without a first row or a height it changes nothing and returns
+// nothing.
+kit::ResizeBlock TitleCentring(const kit::TWindow* oWnd, kit::TTitle* oTitle, kit::TFont* oFont);

@@ -1,0 +1,119 @@
+// TTitle: a banner with a rounded, gradient-filled body, a shadow and rows of
+// text drawn over it, possibly turned by their font's escapement.
+#pragma once
+
+#include <QPoint>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/core/window.h"
+#include "kit/qt/font.h"
+
+class QPainter;
+
+namespace kit {
+
+// One band of a gradient: the share of the length it covers (the bands'
+// shares add up to 1) and its two colours.
+struct GradientBand {
+    double nPart = 1.0;
+    Color nFrom = 0;
+    Color nTo = 0;
+};
+using Gradient = std::vector<GradientBand>;
+
+// Shadow positions; 0 is no shadow.
+inline constexpr int SHADOW_TOPLEFT = 1;
+inline constexpr int SHADOW_TOPRIGHT = 2;
+inline constexpr int SHADOW_BOTTOMLEFT = 3;
+inline constexpr int SHADOW_BOTTOMRIGHT = 4;
+// "TOPLEFT" ... "BOTTOMRIGHT" (any case) to 1 ... 4; anything else to 0.
+int ShadowPosition(std::optional<std::string_view> cShadow);
+
+// A text row of a banner; its members are the row's elements in order.
+struct TTitleText {
+    double nRow = 0;            // starting point: pixels from the banner's top; read at every paint
+    double nCol = 0;            // starting point: pixels from the banner's left
+    std::string cText;
+    bool lJustify = false;      // widen the blanks to spread the text over the banner's width
+    Handle oBrush = nullptr;    // fills the letters
+    Handle oPen = nullptr;      // outlines the letters
+    int nShadow = 0;            // text shadow: 0 none, 1..4 as the shadow positions
+    TFont* oFont = nullptr;
+    Color nClrText = 0;
+    bool l3D = false;           // relief in the banner's two border colours
+    bool lOwnFont = false;      // the banner made oFont itself
+};
+
+class TTitle : public TControl {
+public:
+    ~TTitle() override;
+
+    bool ISKINDOF(std::string_view cName) const override;
+
+    // Positions: parent, top, left, width, height, a text (ignored), rounded
+    // body, border, transparent, base shape, background gradient, base
+    // gradient, first and second border colour, shadow position ("TOPLEFT",
+    // "TOPRIGHT", "BOTTOMLEFT", "BOTTOMRIGHT"), shadow size, vertical
+    // gradients, background brush. A shadow makes the window reach half its
+    // size further out on the shadow's sides. Creates the window at once when
+    // the parent has one and registers it in the parent's controls (which
+    // then owns the banner). Returns the banner itself.
+    TTitle* New(TWindow* oWnd, std::optional<double> nTop = {}, std::optional<double> nLeft = {},
+                std::optional<double> nWidth = {}, std::optional<double> nHeight = {},
+                std::optional<std::string> cText = {}, std::optional<bool> lRound = {},
+                std::optional<bool> lBorder = {}, std::optional<bool> lTransparent = {},
+                std::optional<bool> lBase = {}, std::optional<Gradient> aGrdBack = {},
+                std::optional<Gradient> aGrdBase = {}, std::optional<Color> nClrLine1 = {},
+                std::optional<Color> nClrLine2 = {}, std::optional<std::string> cShadow = {},
+                std::optional<double> nShadowSize = {}, std::optional<bool> lVertical = {},
+                Handle oBrush = nullptr);
+
+    // Positions: row, column, text, justify, brush, pen, text shadow position,
+    // font, text colour, relief. Appends the row to aText and returns it (the
+    // reference stays valid while the banner lives). A row without a font
+    // gets one that the banner makes and ends with itself.
+    TTitleText& AddText(std::optional<double> nRow = {}, std::optional<double> nCol = {},
+                        std::optional<std::string> cText = {}, std::optional<bool> lJustify = {},
+                        Handle oBrush = nullptr, Handle oPen = nullptr,
+                        std::optional<std::string> cShadow = {}, TFont* oFont = nullptr,
+                        std::optional<Color> nClrText = {}, std::optional<bool> l3D = {});
+
+    // Paints the banner on a painter that covers its client area.
+    void Paint(QPainter& painter);
+
+    // The starting points of the text rows in the last paint, in drawing
+    // order (the rows' (column - 1, row - 1) in whole pixels).
+    const std::vector<QPoint>& PaintedOrigins() const { return paintedOrigins_; }
+    int PaintCount() const { return paintCount_; }
+
+    // --- members ---------------------------------------------------------------
+    std::deque<TTitleText> aText;
+    bool lRound = false;
+    bool lBorder = true;
+    bool lTransparent = false;
+    bool lBase = false;
+    Gradient aGrdBack;
+    Gradient aGrdBase;
+    Color nClrLine1 = RGB(141, 178, 227);
+    Color nClrLine2 = RGB(237, 242, 248);
+    int nShadow = 0;
+    double nShadowSize = 10;
+    bool lVertical = true;
+    Handle oBrush = nullptr;
+
+protected:
+    std::unique_ptr<WindowPeer> CreatePeer() override;
+
+private:
+    void PaintRow(QPainter& painter, const TTitleText& row);
+    std::vector<QPoint> paintedOrigins_;
+    int paintCount_ = 0;
+};
+
+}  // namespace kit
