@@ -5,7 +5,10 @@
 #include <string>
 
 #include "demo_window/fillers.h"
+#include "demo_window/title_column.h"
 #include "kit/core/window.h"
+#include "kit/qt/font.h"
+#include "kit/qt/title.h"
 #include "layout_engine/layout.h"
 
 using layout::TLayout;
@@ -14,7 +17,8 @@ void MAIN() {
     // 1. The named layouts.
     std::map<std::string, TLayout*> hLayouts;
 
-    // 2. (The title font oFont is created here.)
+    // 2. The title font: turned a quarter turn, so the title runs upward.
+    kit::TFont* oFont = kit::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
 
     // 3. The main window, hidden until Activate.
     auto oWnd = std::make_unique<kit::TWindow>();
@@ -24,7 +28,11 @@ void MAIN() {
     // 4. The tree of layouts, each leaf filled right after it is made.
     hLayouts["MAIN"] = (new TLayout)->New(oWnd.get());
     hLayouts["H1"] = hLayouts["MAIN"]->addHLayout(75);
-    // (The title banner oTitle comes here, in hLayouts["H1"].)
+    kit::TTitle* oTitle = (new kit::TTitle)->New(hLayouts["H1"], 0, 0, 60, 460, {}, true, {}, {}, {},
+                                                 {}, {}, {}, {}, "TOPLEFT", 5);
+    hLayouts["H1"]->oClient = oTitle;
+    oTitle->bResized = TitleCentring(oWnd.get(), oTitle, oFont);
+    oTitle->AddText(500, 10, "LAYOUT TEST", false, nullptr, kit::GETSTOCKOBJECT(8), {}, oFont);
     hLayouts["H2"] = hLayouts["MAIN"]->addHLayout();
     hLayouts["H2"]->addVLayout();
     hLayouts["H2"]->addVLayout();
