@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# e2e_frame.sh PROGRAM OUTDIR [DATADIR]
+# Starts its own Xvfb and openbox, runs PROGRAM, finds its window, measures
+# the frame, resizes, maximises and restores, minimises and restores, takes a
+# screenshot (OUTDIR/e2e_frame.png) and closes it with Alt+F4; then again with
+# arguments that must change nothing.
+set -u
+prog=$1
+outdir=$2
+datadir=${3:-}
+
+for tool in Xvfb openbox xdotool xwininfo xprop; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/xdg
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+xvfb_pid= wm_pid= app_pid=
+cleanup() {
+  for p in $app_pid $wm_pid $xvfb_pid; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() {  # check WHAT EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then echo "ok: $1 = $3"; else fail "$1: expected '$2', got '$3'"; fi
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+echo "display $DISPLAY"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+# The program's working directory holds a copy of the sample table, if any.
+mkdir "$work/run"
+[ -n "$datadir" ] && [ -d "$datadir" ] && cp "$datadir"/CUSTOMER.* "$work/run/" 2>/dev/null
+
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+# client ID -> "x y w h" of a window, from xwininfo
+geom() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+                           /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+frame_of() { xwininfo -id "$1" -tree | awk '/Parent window id/{print $4}'; }
+wait_for() {  # wait_for COMMAND... : until it succeeds, 5 s at most
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+client_is() { [ "$(geom "$id" | cut -d' ' -f3-)" = "$1 $2" ]; }
+state_has() { xprop -id "$id" _NET_WM_STATE | grep -q "$1"; }
+state_lacks() { ! state_has "$1"; }
+
+start() {
+  (cd "$work/run" && exec "$prog" "$@") >"$work/app.log" 2>&1 &
+  app_pid=$!
+  id=
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name '^testing layout$' 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    alive || break
+    sleep 0.05
+  done
+  if [ -z "$id" ]; then cat "$work/app.log"; fail "no visible window 'testing layout' (args: $*)"; return 1; fi
+  echo "window $id (args: $*)"
+  wait_for test -n "$(xprop -id "$id" _NET_FRAME_EXTENTS | grep -o '=.*')"
+  frame=$(frame_of "$id")
+}
+
+close_with_alt_f4() {
+  xdotool windowactivate --sync "$id"
+  xdotool key alt+F4
+  xdotool keyup Alt_L F4
+  for _ in $(seq 200); do alive || break; sleep 0.05; done
+  if alive; then fail "still running after Alt+F4"; kill "$app_pid"; fi
+  wait "$app_pid"
+  check "exit code after Alt+F4" 0 "$?"
+  app_pid=
+}
+
+# --- first run: no arguments -------------------------------------------------
+if start; then
+  check "frame extents (left, right, top, bottom)" "1, 1, 20, 5" \
+        "$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+  check "outer rectangle (x y w h)" "16 32 545 289" "$(geom "$frame")"
+  echo "client area: $(geom "$id")"
+
+  for size in "700 500" "300 200" "74 120" "40 60" "1000 700" "543 264"; do
+    set -- $size
+    xdotool windowsize "$id" "$1" "$2"
+    wait_for client_is "$1" "$2" || fail "client area did not become $1x$2: $(geom "$id")"
+    alive || fail "program ended after windowsize $1 $2"
+  done
+  check "client area back" "17 52 543 264" "$(geom "$id")"
+
+  # Maximise and restore by double-clicking the title bar.
+  read -r fx fy fw _ <<<"$(geom "$frame")"
+  xdotool mousemove $((fx + fw / 2)) $((fy + 10)) click --repeat 2 --delay 100 1
+  wait_for state_has _NET_WM_STATE_MAXIMIZED_HORZ || fail "not maximised"
+  echo "maximised client area: $(geom "$id")"
+  alive || fail "program ended on maximise"
+  read -r fx fy fw _ <<<"$(geom "$(frame_of "$id")")"
+  xdotool mousemove $((fx + fw / 2)) $((fy + 10)) click --repeat 2 --delay 100 1
+  wait_for state_lacks _NET_WM_STATE_MAXIMIZED_HORZ || fail "not restored from maximised"
+  wait_for client_is 543 264 || fail "restored client area: $(geom "$id")"
+  alive || fail "program ended on restore"
+
+  # Minimise and restore.
+  xdotool windowminimize --sync "$id"
+  wait_for state_has _NET_WM_STATE_HIDDEN || fail "not minimised"
+  alive || fail "program ended on minimise"
+  xdotool windowactivate --sync "$id"
+  wait_for state_lacks _NET_WM_STATE_HIDDEN || fail "not restored from minimised"
+  alive || fail "program ended on restore from minimised"
+  check "outer rectangle after all that" "16 32 545 289" "$(geom "$(frame_of "$id")")"
+
+  xdotool windowsize "$id" 800 450
+  wait_for client_is 800 450
+  sleep 0.3
+  if command -v import >/dev/null; then
+    import -window root "$outdir/e2e_frame.png" && echo "screenshot: $outdir/e2e_frame.png"
+  fi
+  close_with_alt_f4
+fi
+
+# --- second run: arguments change nothing --------------------------------------
+if start -platform offscreen -foo -geometry 100x100+300+300 -style windows; then
+  check "outer rectangle with arguments" "16 32 545 289" "$(geom "$frame")"
+  close_with_alt_f4
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "--- program output ---"; cat "$work/app.log"
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all end-to-end checks passed"
