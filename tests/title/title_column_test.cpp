@@ -198,9 +198,12 @@ TEST_F(TitleColumn, PaintedBannerShowsCentredUpwardWhiteTextOnTheGradient) {
         EXPECT_NEAR(bottom.red(), 132, 6);
         EXPECT_NEAR(bottom.green(), 179, 4);
         EXPECT_NEAR(bottom.blue(), 249, 3);
-        // Shadow: darkness beside the body's top-left edges, none beyond.
-        EXPECT_GT(img.pixelColor(2, 200).alpha(), 40);
-        EXPECT_GT(img.pixelColor(40, 2).alpha(), 40);
+        // Shadow: darker than the window's background beside the body's left
+        // and top edges (the banner lies at -1, -1 of the client area).
+        const QImage window = kit::qt::WidgetOf(oWnd.get())->grab().toImage();
+        const int back = window.pixelColor(590, 100).lightness();
+        EXPECT_LT(window.pixelColor(1, 199).lightness(), back - 20);
+        EXPECT_LT(window.pixelColor(39, 1).lightness(), back - 20);
     }
 }
 
