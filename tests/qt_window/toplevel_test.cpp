@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QWindow>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "kit/core/error.h"
 #include "kit/core/window_system.h"
-#include "kit/qt/app.h"
 #include "tests/qt_window/qt_support.h"
 
 using kit::Rect;
@@ -126,7 +126,10 @@ TEST_F(ModelTopLevel, RefusedWindowEndsTheProgramThroughTheErrorHandler) {
         {
             RefusingWindowSystem ws;
             kit::SetWindowSystem(&ws);
-            kit::qt::InstallErrorHandler();
+            kit::SetErrorHandler([](const kit::TError& e) {
+                std::fprintf(stderr, "%s%s\n", kit::DescriptionLine(e).c_str(), e.cOperation.c_str());
+                return e.lCanDefault ? kit::ErrorAnswer::Default : kit::ErrorAnswer::Retry;
+            });
             TWindow w;
             NewDemoWindow(w);
         },
