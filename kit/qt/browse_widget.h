@@ -1,0 +1,62 @@
+// The browse's Qt widget: painted by itself, reading only the rows it shows,
+// so a table of any size opens and scrolls at the same cost.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QRect>
+
+#include <cstdint>
+
+namespace kit { class TXBrowse; }
+
+namespace kit::qt {
+
+class BrowseWidget : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    BrowseWidget(QWidget* parent, TXBrowse* browse);
+
+    // The browse goes away before its widget.
+    void Detach() { browse_ = nullptr; }
+
+    // Column widths and scroll ranges from the browse's columns and rows.
+    void Rebuild();
+    // Scrolls vertically, if needed, so that the row is shown whole.
+    void EnsureVisible(std::uint32_t nRow);
+
+    int HeaderHeight() const;
+    int RowHeight() const;
+    int SelectorWidth() const;
+    int RowsPerPage() const;
+    std::uint32_t FirstRow() const;   // the top row shown
+    int FirstColumn() const;          // the leftmost column shown
+    // Viewport rectangle of a row shown (empty when it is not shown), of the
+    // cells only (without the record selector).
+    QRect RowRect(std::uint32_t nRow) const;
+    // Viewport rectangle of a column's header, empty when not shown.
+    QRect HeaderRect(int nCol) const;
+    // How many times the rows have been painted, and the rows read by the
+    // last paint (tests and benchmarks).
+    int PaintCount() const { return paints_; }
+    int RowsReadLastPaint() const { return rowsRead_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void UpdateScrollBars();
+    int ColumnX(int nCol) const;  // viewport x of a column's left edge (shown columns only)
+
+    TXBrowse* browse_;
+    int paints_ = 0;
+    int rowsRead_ = 0;
+};
+
+}  // namespace kit::qt

@@ -1,0 +1,239 @@
+#include "kit/qt/error_handler.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "kit/core/callstack.h"
+#include "kit/core/window_system.h"
+#include "kit/qt/app.h"
+#include "table/workarea.h"
+
+namespace kit::qt {
+
+namespace {
+
+std::string Now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+std::string WorkingDirectory() {
+    std::string dir(4096, '\0');
+    if (!::getcwd(dir.data(), dir.size())) return "?";
+    dir.resize(std::char_traits<char>::length(dir.c_str()));
+    return dir;
+}
+
+std::string Executable() {
+    std::string exe(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    if (n <= 0) return "?";
+    exe.resize(static_cast<std::size_t>(n));
+    return exe;
+}
+
+void Section(std::string& out, const char* title) {
+    out += "\n";
+    out += title;
+    out += "\n";
+    out += std::string(std::char_traits<char>::length(title), '=');
+    out += "\n";
+}
+
+bool WriteAll(int fd, const std::string& s) {
+    std::size_t done = 0;
+    while (done < s.size()) {
+        const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsQuietRefusal(const TError& e) {
+    return e.cSubSystem == "DBFNTX" && (e.nSubCode == 1001 || e.nSubCode == 1002) && e.lCanDefault &&
+           (e.nOsCode == OS_ACCESS_DENIED || e.nOsCode == OS_SHARING_VIOLATION);
+}
+
+ErrorAnswer AnswerFor(DialogChoice choice, bool lLoopRunning) {
+    switch (choice) {
+        case DialogChoice::Retry: return lLoopRunning ? ErrorAnswer::Retry : ErrorAnswer::Quit;
+        case DialogChoice::Default: return ErrorAnswer::Default;
+        case DialogChoice::Quit:
+        case DialogChoice::Closed: break;
+    }
+    return ErrorAnswer::Quit;
+}
+
+std::string ErrorReport(const TError& e, const std::vector<std::string>& aCalls, bool lLoopRunning) {
+    std::string out;
+    out += "Error report, " + Now() + "\n";
+    Section(out, "Error");
+    out += DescriptionLine(e) + "\n";
+    if (!e.cOperation.empty()) {
+        std::string op = e.cOperation;
+        if (op.front() == '\n') op.erase(0, 1);
+        out += "Operation: " + op + "\n";
+    }
+    out += std::string("Retry: ") + (e.lCanRetry ? "allowed" : "not allowed") +
+           ", Default: " + (e.lCanDefault ? "allowed" : "not allowed") + "\n";
+
+    Section(out, "Calls on the stack");
+    if (aCalls.empty()) out += "(none recorded)\n";
+    for (const std::string& call : aCalls) out += "   Called from " + call + "\n";
+
+    Section(out, "Program");
+    out += "Executable:        " + Executable() + "\n";
+    out += "Process id:        " + std::to_string(::getpid()) + "\n";
+    out += "Working directory: " + WorkingDirectory() + "\n";
+    out += std::string("Message loop:      ") + (lLoopRunning ? "running" : "not running") + "\n";
+    TWindow* main = MainWindow();
+    out += "Main window:       " + (main ? "\"" + main->cCaption + "\"" : std::string("none yet")) + "\n";
+    out += "Toolkit:           Qt " + std::string(qVersion());
+    if (qApp) out += ", platform " + QGuiApplication::platformName().toStdString();
+    out += "\n";
+
+    Section(out, "Work areas");
+    out += "Current area: " + std::to_string(table::Select());
+    const std::string alias = table::ALIAS();
+    out += alias.empty() ? " (no table open)\n" : " (" + alias + ")\n";
+    bool any = false;
+    for (int n = 1; n <= table::kMaxAreas; ++n) {
+        const table::TWorkArea* area = table::WorkArea(n);
+        if (!area || !area->Used()) continue;
+        any = true;
+        out += "  " + std::to_string(n) + ": " + area->Alias() + "  " + area->File()->FileName() +
+               "  record " + std::to_string(area->RecNo()) + " of " + std::to_string(area->LastRec()) +
+               ", " + std::to_string(area->FCount()) + " fields" + (area->Eof() ? ", at end of file" : "") +
+               "\n";
+    }
+    if (!any) out += "  no open tables\n";
+    out += '\x1A';
+    return out;
+}
+
+bool WriteErrorReport(const std::string& cPath, const std::string& cText) {
+    std::string tmpl = cPath + ".XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    const bool ok = WriteAll(fd, cText);
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed || ::rename(tmpl.c_str(), cPath.c_str()) != 0) {
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    return true;
+}
+
+DialogChoice ShowErrorDialog(const TError& e, const std::vector<std::string>& aCalls,
+                             const std::string& cReportPath) {
+    QDialog dlg;
+    dlg.setObjectName("kitErrorDialog");
+    dlg.setWindowTitle("Error " + QString::fromStdString(e.cSubSystem) + "/" + QString::number(e.nSubCode));
+    dlg.setModal(true);
+
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* icon = new QLabel;
+    icon->setPixmap(dlg.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    std::string text = DescriptionLine(e);
+    if (!e.cOperation.empty()) text += e.cOperation.front() == '\n' ? e.cOperation : "\n" + e.cOperation;
+    auto* message = new QLabel(QString::fromStdString(text));
+    message->setObjectName("description");
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(message, 1);
+    layout->addLayout(top);
+
+    layout->addWidget(new QLabel("Calls on the stack:"));
+    auto* calls = new QListWidget;
+    calls->setObjectName("calls");
+    for (const std::string& c : aCalls) calls->addItem(QString::fromStdString(c));
+    calls->setMaximumHeight(120);
+    layout->addWidget(calls);
+
+    DialogChoice choice = DialogChoice::Closed;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto addButton = [&](const char* label, std::optional<DialogChoice> answer) {
+        auto* b = new QPushButton(label);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        if (answer) {
+            QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &choice, a = *answer] {
+                choice = a;
+                dlg.accept();
+            });
+        }
+        return b;
+    };
+    if (e.lCanRetry) addButton("&Retry", DialogChoice::Retry);
+    QPushButton* quit = addButton("&Quit", DialogChoice::Quit);
+    if (e.lCanDefault) addButton("&Default", DialogChoice::Default);
+    QPushButton* report = addButton("Show re&port", std::nullopt);
+    const QString reportPath = QFileInfo(QString::fromStdString(cReportPath)).absoluteFilePath();
+    report->setEnabled(QFileInfo::exists(reportPath));
+    // The desktop's viewer is started with the file's URL, not through a shell.
+    QObject::connect(report, &QPushButton::clicked, &dlg,
+                     [reportPath] { QDesktopServices::openUrl(QUrl::fromLocalFile(reportPath)); });
+    quit->setDefault(true);
+    quit->setFocus();
+    layout->addLayout(buttons);
+
+    dlg.adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r = dlg.frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        dlg.move(r.topLeft());
+    }
+    dlg.exec();
+    return choice;
+}
+
+ErrorHandler MakeErrorHandler(ErrorHandlerOptions options) {
+    if (!options.dialog) options.dialog = ShowErrorDialog;
+    if (!options.loopRunning) options.loopRunning = [] { return MessageLoopRunning(); };
+    return [options](const TError& e) {
+        if (IsQuietRefusal(e)) return ErrorAnswer::Default;
+        const std::vector<std::string> calls = CallStack();
+        const bool running = options.loopRunning();
+        // A report that cannot be written is no reason to stop.
+        WriteErrorReport(options.cReportPath, ErrorReport(e, calls, running));
+        return AnswerFor(options.dialog(e, calls, options.cReportPath), running);
+    };
+}
+
+void InstallErrorHandler() { SetErrorHandler(MakeErrorHandler()); }
+
+}  // namespace kit::qt

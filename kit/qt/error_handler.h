@@ -1,0 +1,56 @@
+// The kit's error handler: answers a refused table open quietly, otherwise
+// writes the report "error.log" and asks the user in a modal dialog.
+// kit::qt::InstallErrorHandler() (kit/qt/app.h) installs it with the real
+// dialog; tests build one with a dialog of their own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/core/error.h"
+
+namespace kit::qt {
+
+// What the user chose in the dialog; Closed: the dialog was closed otherwise.
+enum class DialogChoice { Retry, Default, Quit, Closed };
+
+// Shows the error to the user and returns the choice. Gets the error, the
+// calls on the stack (innermost first) and the report's path.
+using ErrorDialog = std::function<DialogChoice(const TError& e, const std::vector<std::string>& aCalls,
+                                               const std::string& cReportPath)>;
+
+struct ErrorHandlerOptions {
+    std::string cReportPath = "error.log";          // relative: in the working directory
+    ErrorDialog dialog;                             // empty: the Qt dialog (ShowErrorDialog)
+    std::function<bool()> loopRunning;              // empty: kit::MessageLoopRunning
+};
+
+// A refused table open that is answered quietly with Default: an open error
+// of the table layer with system code 5 (access denied) or 32 (sharing
+// violation) that allows a default.
+bool IsQuietRefusal(const TError& e);
+
+// The answer to a dialog choice: Quit and Closed end the program, and so does
+// Retry while the message loop is not running yet.
+ErrorAnswer AnswerFor(DialogChoice choice, bool lLoopRunning);
+
+// The report's text: the description line, the calls, the state of the
+// program and of its open work areas, ending with the byte 26.
+std::string ErrorReport(const TError& e, const std::vector<std::string>& aCalls, bool lLoopRunning);
+
+// Writes the report, replacing an earlier one (through a new file renamed
+// over it, so a link named like the report is replaced, not followed).
+// Returns false when it could not be written.
+bool WriteErrorReport(const std::string& cPath, const std::string& cText);
+
+// The modal, centred dialog: the description line, the calls and the buttons
+// "&Retry" and "&Default" (when the error allows them), "&Quit" and one that
+// opens the report with the desktop's viewer.
+DialogChoice ShowErrorDialog(const TError& e, const std::vector<std::string>& aCalls,
+                             const std::string& cReportPath);
+
+// The handler itself.
+ErrorHandler MakeErrorHandler(ErrorHandlerOptions options = {});
+
+}  // namespace kit::qt

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "demo_window/fillers.h"
+#include "kit/core/error.h"
+#include "kit/core/window.h"
+#include "kit/core/window_system.h"
+#include "kit/qt/browse.h"
+#include "kit/qt/browse_widget.h"
+#include "kit/qt/error_handler.h"
+#include "kit/qt/widget_peer.h"
+#include "layout_engine/layout.h"
+#include "table/workarea.h"
+#include "tests/browse/fixture.h"
+
+namespace {
+
+using browse_test::ReadFile;
+using browse_test::WorkDir;
+
+const std::vector<std::string> kSampleFields = {"ID",      "FIRST",   "LAST", "STREET", "CITY",
+                                                "STATE",   "ZIP",     "HIREDATE", "MARRIED",
+                                                "AGE",     "SALARY",  "RATING",   "NOTES"};
+
+std::vector<std::string> Headers(const kit::TXBrowse* b) {
+    std::vector<std::string> h;
+    for (const auto& c : b->aCols) h.push_back(c.cHeader);
+    return h;
+}
+
+std::set<std::uint32_t> Selected(const kit::TXBrowse* b) { return {b->aSelected.begin(), b->aSelected.end()}; }
+
+// The demo's two browse leaves: a top-level window with a root layout, one
+// proportional column with two rows, a column in each row filled by BRWME.
+class BrowseLeaf : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::qt::InstallPanelPeers();
+        previous_ = kit::SetErrorHandler([this](const kit::TError& e) {
+            errors.push_back(e);
+            return kit::ErrorAnswer::Default;
+        });
+    }
+    void TearDown() override {
+        oWnd.reset();
+        table::CloseAll();
+        kit::SetErrorHandler(previous_);
+        kit::SetPeerFactory(nullptr);
+        dir.reset();
+    }
+
+    void Build(bool withTable) {
+        if (!dir) dir = std::make_unique<WorkDir>(withTable);
+        oWnd = std::make_unique<kit::TWindow>();
+        oWnd->CreateTopLevel({32, 16, 600, 400});
+        oWnd->SetPeer(std::make_unique<kit::qt::WidgetPeer>(new QWidget));
+        auto* root = (new layout::TLayout)->New(oWnd.get());
+        auto* col = root->addHLayout();
+        col->addVLayout();
+        col->addVLayout();
+        h1_2 = col->aVLayout[0]->addHLayout();
+        id1 = kit::GetNewId();
+        BRWME(h1_2, "cust1");
+        alias1 = table::ALIAS();
+        id1After = kit::GetNewId();
+        h2_1 = col->aVLayout[1]->addHLayout();
+        BRWME(h2_1, "cust2");
+        alias2 = table::ALIAS();
+        b1 = dynamic_cast<kit::TXBrowse*>(h1_2->oClient);
+        b2 = dynamic_cast<kit::TXBrowse*>(h2_1->oClient);
+        ASSERT_NE(b1, nullptr);
+        ASSERT_NE(b2, nullptr);
+    }
+
+    // The user sizes the window's client area; it is then shown.
+    void Resize(int w, int h) {
+        oWnd->SetClientSizeByUser(kit::SIZE_RESTORED, w, h);
+        kit::qt::WidgetOf(oWnd.get())->show();
+        QCoreApplication::processEvents();
+    }
+
+    static kit::qt::BrowseWidget* W(const kit::TXBrowse* b) {
+        return qobject_cast<kit::qt::BrowseWidget*>(kit::qt::WidgetOf(b));
+    }
+    static void Click(const kit::TXBrowse* b, std::uint32_t row, Qt::KeyboardModifiers mods = {}) {
+        auto* w = W(b);
+        const QRect r = w->RowRect(row);
+        ASSERT_FALSE(r.isEmpty()) << "row " << row << " is not shown";
+        QTest::mouseClick(w->viewport(), Qt::LeftButton, mods, r.center());
+    }
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<kit::TWindow> oWnd;
+    layout::TLayout* h1_2 = nullptr;
+    layout::TLayout* h2_1 = nullptr;
+    kit::TXBrowse* b1 = nullptr;
+    kit::TXBrowse* b2 = nullptr;
+    std::string alias1, alias2;
+    int id1 = 0, id1After = 0;
+    std::vector<kit::TError> errors;
+
+private:
+    kit::ErrorHandler previous_;
+};
+
+TEST_F(BrowseLeaf, ColumnsAliasesIdsAndFirstSelection) {
+    Build(true);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(alias1, "CUST1");
+    EXPECT_EQ(alias2, "CUST2");
+    EXPECT_EQ(b1->cAlias, "CUST1");  // the first browse stays on its own area
+    EXPECT_EQ(b2->cAlias, "CUST2");
+
+    // One id per call, taken when the browse's window is made.
+    EXPECT_EQ(b1->nId, id1 + 1);
+    EXPECT_EQ(id1After, id1 + 2);
+
+    for (const kit::TXBrowse* b : {b1, b2}) {
+        EXPECT_EQ(Headers(b), kSampleFields);
+        EXPECT_EQ(b->RowCount(), 300u);
+        EXPECT_EQ(b->nMarqueeStyle, 7);
+        EXPECT_TRUE(b->MultiSelect());
+        EXPECT_EQ(b->CurrentRow(), 0u);
+        EXPECT_EQ(b->aSelected, std::vector<std::uint32_t>{1});
+        EXPECT_FALSE(b->nStyle & kit::TXBrowse::WS_BORDER);
+        EXPECT_TRUE(b->nStyle & kit::WS_VSCROLL);
+        EXPECT_TRUE(b->nStyle & kit::WS_HSCROLL);
+        EXPECT_TRUE(b->nStyle & kit::TXBrowse::WS_TABSTOP);
+        EXPECT_FALSE(b->lFooter);
+        EXPECT_FALSE(b->lGridLines);
+        EXPECT_EQ(b->cVarName, "oBrw");
+        // Kept rectangle until the leaf's first resize.
+        EXPECT_EQ(b->WindowRect(), (kit::Rect{10, 10, 300, 200}));
+        EXPECT_EQ(b->nRight, 309);
+        EXPECT_EQ(b->nBottom, 209);
+        EXPECT_EQ(b->oWnd->aControls, std::vector<kit::TWindow*>{const_cast<kit::TXBrowse*>(b)});
+        auto* w = W(b);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->frameShape(), QFrame::NoFrame);
+        EXPECT_EQ(w->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+    // Cells read from the table layer: the first record's first name.
+    EXPECT_EQ(b1->CellText(0, 1), table::FindArea("CUST1")->FieldTextAt(1, 1));
+    EXPECT_FALSE(b1->CellText(0, 1).empty());
+}
+
+TEST_F(BrowseLeaf, FitsTheLeafAtEveryResize) {
+    Build(true);
+    const int sizes[][2] = {{600, 400}, {801, 451}, {200, 100}, {37, 12}, {0, 0}, {1024, 700}};
+    for (const auto& s : sizes) {
+        Resize(s[0], s[1]);
+        for (const auto& [leaf, b] : {std::pair{h1_2, b1}, std::pair{h2_1, b2}}) {
+            const kit::Size c = leaf->ClientSize();
+            EXPECT_EQ(b->WindowRect(), (kit::Rect{0, 0, c.width, c.height + 1})) << s[0] << "x" << s[1];
+            const QRect g = W(b)->geometry();
+            EXPECT_EQ(g, QRect(0, 0, c.width, c.height + 1)) << s[0] << "x" << s[1];
+        }
+    }
+}
+
+TEST_F(BrowseLeaf, EachBrowseMovesOnlyItsOwnWorkArea) {
+    Build(true);
+    Resize(800, 600);
+    table::TWorkArea* a1 = table::FindArea("CUST1");
+    table::TWorkArea* a2 = table::FindArea("CUST2");
+    QTest::keyClick(W(b1), Qt::Key_Down);
+    QTest::keyClick(W(b1), Qt::Key_Down);
+    EXPECT_EQ(a1->RecNo(), 3u);
+    EXPECT_EQ(a2->RecNo(), 1u);
+    Click(b2, 4);
+    EXPECT_EQ(a2->RecNo(), 5u);
+    EXPECT_EQ(a1->RecNo(), 3u);
+    // Whatever area is current, each browse keeps to its own.
+    table::DbSelectArea(1);
+    QTest::keyClick(W(b2), Qt::Key_Up);
+    EXPECT_EQ(a2->RecNo(), 4u);
+    EXPECT_EQ(a1->RecNo(), 3u);
+    EXPECT_EQ(b1->CurrentRow(), 2u);
+    EXPECT_EQ(b2->CurrentRow(), 3u);
+}
+
+// The selection rules, one step after another on one browse.
+TEST_F(BrowseLeaf, SelectionRules) {
+    Build(true);
+    Resize(800, 600);
+    enum Kind { ClickRow, Key };
+    struct Step {
+        const char* what;
+        Kind kind;
+        int arg;  // row or key
+        Qt::KeyboardModifiers mods;
+        std::set<std::uint32_t> selected;  // record numbers
+        std::uint32_t current;             // row
+    };
+    const Step steps[] = {
+        {"ctrl+click adds", ClickRow, 2, Qt::ControlModifier, {1, 3}, 2},
+        {"plain click: only the clicked", ClickRow, 1, {}, {2}, 1},
+        {"down arrow moves the single selection", Key, Qt::Key_Down, {}, {3}, 2},
+        {"shift+down extends", Key, Qt::Key_Down, Qt::ShiftModifier, {3, 4}, 3},
+        {"shift+down extends again", Key, Qt::Key_Down, Qt::ShiftModifier, {3, 4, 5}, 4},
+        {"ctrl+click toggles off", ClickRow, 3, Qt::ControlModifier, {3, 5}, 3},
+        {"ctrl+click toggles on", ClickRow, 7, Qt::ControlModifier, {3, 5, 8}, 7},
+        {"shift+click: range from the last selected", ClickRow, 10, Qt::ShiftModifier,
+         {3, 5, 8, 9, 10, 11}, 10},
+        {"shift+click upward", ClickRow, 0, Qt::ShiftModifier,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 0},
+        {"up arrow at the top keeps the row, alone", Key, Qt::Key_Up, {}, {1}, 0},
+        {"shift+up at the top changes nothing more", Key, Qt::Key_Up, Qt::ShiftModifier, {1}, 0},
+        {"left arrow does not move the row", Key, Qt::Key_Right, {}, {1}, 0},
+        {"ctrl+end: last record", Key, Qt::Key_End, Qt::ControlModifier, {300}, 299},
+        {"ctrl+home: first record", Key, Qt::Key_Home, Qt::ControlModifier, {1}, 0},
+        {"page down", Key, Qt::Key_PageDown, {}, {0}, 0},  // filled in below
+    };
+    for (const Step& s : steps) {
+        if (s.kind == Key && s.arg == Qt::Key_PageDown) {
+            const int page = W(b1)->RowsPerPage();
+            QTest::keyClick(W(b1), Qt::Key_PageDown);
+            EXPECT_EQ(b1->CurrentRow(), static_cast<std::uint32_t>(page));
+            EXPECT_EQ(Selected(b1), std::set<std::uint32_t>{static_cast<std::uint32_t>(page) + 1});
+            continue;
+        }
+        if (s.kind == ClickRow)
+            Click(b1, static_cast<std::uint32_t>(s.arg), s.mods);
+        else
+            QTest::keyClick(W(b1), static_cast<Qt::Key>(s.arg), s.mods);
+        EXPECT_EQ(Selected(b1), s.selected) << s.what;
+        EXPECT_EQ(b1->CurrentRow(), s.current) << s.what;
+        // The other browse is never touched.
+        EXPECT_EQ(b2->aSelected, std::vector<std::uint32_t>{1}) << s.what;
+    }
+}
+
+TEST_F(BrowseLeaf, LeftAndRightScrollColumnsAndRowsFollowTheCurrentOne) {
+    Build(true);
+    Resize(400, 300);
+    auto* w = W(b1);
+    EXPECT_EQ(w->FirstColumn(), 0);
+    QTest::keyClick(w, Qt::Key_Right);
+    QTest::keyClick(w, Qt::Key_Right);
+    EXPECT_EQ(w->FirstColumn(), 2);
+    EXPECT_EQ(w->HeaderRect(0), QRect());
+    QTest::keyClick(w, Qt::Key_Left);
+    EXPECT_EQ(w->FirstColumn(), 1);
+    EXPECT_EQ(b1->CurrentRow(), 0u);
+
+    // Moving below the last row shown scrolls just enough; a paint reads only
+    // the rows shown.
+    const int page = w->RowsPerPage();
+    ASSERT_GT(page, 0);
+    for (int i = 0; i < page; ++i) QTest::keyClick(w, Qt::Key_Down);
+    EXPECT_EQ(w->FirstRow(), 1u);
+    QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(w->FirstRow(), 300u - static_cast<std::uint32_t>(page));
+    w->repaint();
+    EXPECT_LE(w->RowsReadLastPaint(), page + 1);
+    EXPECT_GT(w->RowsReadLastPaint(), 0);
+}
+
+// Pixels of a grabbed row: the highlight is a top-to-bottom light-blue
+// gradient with black text, the same with and without the focus; no lines.
+TEST_F(BrowseLeaf, HighlightGradientWithAndWithoutFocusAndNoGridLines) {
+    Build(true);
+    Resize(800, 600);
+    const kit::TRowColors want{0x000000, 0xDCEBFC, 0xC1DBFC};
+    EXPECT_EQ(b1->bClrSel(), want);
+    EXPECT_EQ(b1->bClrSelFocus(), want);
+
+    auto* w = W(b1);
+    auto near = [](QColor c, int r, int g, int b) {
+        return std::abs(c.red() - r) <= 3 && std::abs(c.green() - g) <= 3 && std::abs(c.blue() - b) <= 3;
+    };
+    auto check = [&](const QImage& img, const char* when) {
+        const QRect r0 = w->RowRect(0) & img.rect();
+        const QRect r1 = w->RowRect(1) & img.rect();
+        const int x = r0.left() + 1;  // left of the text
+        EXPECT_TRUE(near(img.pixelColor(x, r0.top()), 220, 235, 252)) << when << img.pixelColor(x, r0.top()).name().toStdString();
+        EXPECT_TRUE(near(img.pixelColor(x, r0.bottom()), 193, 219, 252)) << when << img.pixelColor(x, r0.bottom()).name().toStdString();
+        // The band runs over the whole row, and the text on it is black.
+        EXPECT_TRUE(near(img.pixelColor(r0.right() - 1, r0.top()), 220, 235, 252)) << when;
+        int darkest = 255;
+        for (int y = r0.top(); y <= r0.bottom(); ++y)
+            for (int xx = r0.left(); xx <= r0.right(); ++xx) darkest = std::min(darkest, qGray(img.pixel(xx, y)));
+        EXPECT_LT(darkest, 40) << when;
+        // An unselected row: the window colour; no line between rows or columns.
+        const QColor base = w->palette().color(QPalette::Base);
+        EXPECT_EQ(img.pixelColor(x, r1.top()), base) << when;
+        EXPECT_EQ(img.pixelColor(x, r1.bottom()), base) << when;
+        for (int c = 0; c < 4; ++c) {
+            const int edge = w->HeaderRect(c).right();
+            for (int y = r1.top(); y <= r1.bottom(); ++y)
+                EXPECT_EQ(img.pixelColor(edge, y), base) << when << " column " << c << " y " << y;
+        }
+    };
+    w->clearFocus();
+    const QImage without = w->viewport()->grab().toImage();
+    check(without, "without focus");
+    QWidget* top = kit::qt::WidgetOf(oWnd.get());
+    top->activateWindow();
+    w->setFocus();
+    QCoreApplication::processEvents();
+    const QImage with = w->viewport()->grab().toImage();
+    check(with, "with focus");
+    EXPECT_EQ(with.copy(w->RowRect(0)), without.copy(w->RowRect(0)));
+
+    // Ctrl+click on a second row leaves two highlighted; a plain click one.
+    Click(b1, 2, Qt::ControlModifier);
+    QImage img = w->viewport()->grab().toImage();
+    const int x = w->RowRect(0).left() + 1;
+    EXPECT_TRUE(near(img.pixelColor(x, w->RowRect(0).top()), 220, 235, 252));
+    EXPECT_TRUE(near(img.pixelColor(x, w->RowRect(2).top()), 220, 235, 252));
+    Click(b1, 2);
+    img = w->viewport()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(x, w->RowRect(0).top()), w->palette().color(QPalette::Base));
+    EXPECT_TRUE(near(img.pixelColor(x, w->RowRect(2).top()), 220, 235, 252));
+}
+
+TEST_F(BrowseLeaf, NothingEditsTheTable) {
+    Build(true);
+    Resize(800, 600);
+    const std::string dbf = ReadFile(dir->path() / "CUSTOMER.dbf");
+    const std::string dbt = ReadFile(dir->path() / "CUSTOMER.dbt");
+    std::vector<std::string> before;
+    for (std::size_t c = 0; c < b1->aCols.size(); ++c) before.push_back(b1->CellText(0, c));
+
+    auto* w = W(b1);
+    w->setFocus();
+    QApplication::clipboard()->setText("pasted");
+    const QPoint cell = w->RowRect(0).center();
+    QTest::mouseDClick(w->viewport(), Qt::LeftButton, {}, cell);
+    QTest::keyClicks(w, "typed text");
+    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClick(w, Qt::Key_Enter);
+    QTest::keyClick(w, Qt::Key_F2);
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
+    QTest::keyClick(w, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> after;
+    for (std::size_t c = 0; c < b1->aCols.size(); ++c) after.push_back(b1->CellText(0, c));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(b1->CurrentRow(), 0u);
+    EXPECT_EQ(b1->RowCount(), 300u);
+    EXPECT_FALSE(table::FindArea("CUST1")->DeletedAt(1));
+    for (const auto& col : b1->aCols) EXPECT_EQ(col.nEditType, 0);
+    // No other widget (an editor) appeared inside the browse.
+    EXPECT_TRUE(w->viewport()->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(ReadFile(dir->path() / "CUSTOMER.dbf"), dbf);
+    EXPECT_EQ(ReadFile(dir->path() / "CUSTOMER.dbt"), dbt);
+}
+
+TEST_F(BrowseLeaf, WithoutTheTableEachCallDefaultsToOneEmptyColumnA) {
+    Build(false);
+    ASSERT_EQ(errors.size(), 2u);
+    for (const kit::TError& e : errors) {
+        EXPECT_EQ(kit::DescriptionLine(e), "(DOS Error 2) DBFNTX/1001  Open error: CUSTOMER.dbf");
+        EXPECT_TRUE(e.lCanRetry);
+        EXPECT_TRUE(e.lCanDefault);
+    }
+    EXPECT_EQ(alias1, "");
+    EXPECT_EQ(alias2, "");
+    EXPECT_EQ(id1After, id1 + 2);
+    Resize(600, 400);
+    for (const kit::TXBrowse* b : {b1, b2}) {
+        EXPECT_EQ(Headers(b), std::vector<std::string>{"A"});
+        EXPECT_EQ(b->RowCount(), 0u);
+        EXPECT_TRUE(b->aSelected.empty());
+        EXPECT_EQ(b->cAlias, "");
+        EXPECT_EQ(W(b)->RowRect(0), QRect());
+        QTest::keyClick(W(b), Qt::Key_Down);
+        QTest::mouseClick(W(b)->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+        EXPECT_TRUE(b->aSelected.empty());
+    }
+}
+
+// Quiet cases with the real handler: no dialog and no report.
+TEST_F(BrowseLeaf, TableHeldByAnotherOpenerIsRefusedQuietly) {
+    dir = std::make_unique<WorkDir>(true);
+    // An exclusive holder: an open file description lock for writing.
+    const int fd = ::open("CUSTOMER.dbf", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lk = {};
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
+
+    int dialogs = 0;
+    kit::qt::ErrorHandlerOptions opt;
+    opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
+        ++dialogs;
+        return kit::qt::DialogChoice::Quit;
+    };
+    opt.loopRunning = [] { return false; };
+    kit::SetErrorHandler(kit::qt::MakeErrorHandler(opt));
+
+    Build(true);
+    ::close(fd);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(browse_test::fs::exists(dir->path() / "error.log"));
+    EXPECT_EQ(alias1, "");
+    EXPECT_EQ(alias2, "");
+    for (const kit::TXBrowse* b : {b1, b2}) {
+        EXPECT_EQ(Headers(b), std::vector<std::string>{"A"});
+        EXPECT_EQ(b->RowCount(), 0u);
+    }
+}
+
+}  // namespace

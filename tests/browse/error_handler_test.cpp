@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/core/callstack.h"
+#include "kit/core/error.h"
+#include "kit/qt/error_handler.h"
+#include "table/workarea.h"
+#include "tests/browse/fixture.h"
+
+namespace {
+
+using browse_test::fs::exists;
+using browse_test::ReadFile;
+using browse_test::WorkDir;
+using kit::qt::DialogChoice;
+
+kit::TError OpenError(int nOsCode, int nSubCode = 1001) {
+    kit::TError e;
+    e.cSubSystem = "DBFNTX";
+    e.nSubCode = nSubCode;
+    e.cDescription = "Open error";
+    e.cFileName = nSubCode == 1001 ? "CUSTOMER.dbf" : "CUSTOMER.dbt";
+    e.nOsCode = nOsCode;
+    e.cOperation = "no such file";
+    e.lCanRetry = true;
+    e.lCanDefault = true;
+    return e;
+}
+
+kit::TError WindowError() {
+    kit::TError e;
+    e.cSubSystem = "WINKIT";
+    e.nSubCode = 6;
+    e.cDescription = "Cannot create window or control";
+    e.cOperation = "\nClass: TWindow\nCaption: testing layout\nSystem Error: no display";
+    return e;
+}
+
+TEST(ErrorHandler, QuietOnlyForARefusedTableOpen) {
+    struct Case {
+        kit::TError e;
+        bool quiet;
+    };
+    kit::TError noDefault = OpenError(5);
+    noDefault.lCanDefault = false;
+    kit::TError other = OpenError(32);
+    other.cSubSystem = "DBCMD";
+    const Case cases[] = {
+        {OpenError(32), true},        {OpenError(5), true},
+        {OpenError(32, 1002), true},  {OpenError(5, 1002), true},
+        {OpenError(2), false},        {OpenError(13), false},
+        {OpenError(31), false},       {noDefault, false},
+        {other, false},               {WindowError(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kit::qt::IsQuietRefusal(c.e), c.quiet) << kit::DescriptionLine(c.e);
+}
+
+TEST(ErrorHandler, AnswerForEachChoiceBeforeAndWhileTheLoopRuns) {
+    struct Case {
+        DialogChoice choice;
+        bool running;
+        kit::ErrorAnswer answer;
+    };
+    const Case cases[] = {
+        {DialogChoice::Retry, false, kit::ErrorAnswer::Quit},
+        {DialogChoice::Retry, true, kit::ErrorAnswer::Retry},
+        {DialogChoice::Default, false, kit::ErrorAnswer::Default},
+        {DialogChoice::Default, true, kit::ErrorAnswer::Default},
+        {DialogChoice::Quit, false, kit::ErrorAnswer::Quit},
+        {DialogChoice::Quit, true, kit::ErrorAnswer::Quit},
+        {DialogChoice::Closed, false, kit::ErrorAnswer::Quit},
+        {DialogChoice::Closed, true, kit::ErrorAnswer::Quit},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kit::qt::AnswerFor(c.choice, c.running), c.answer)
+            << static_cast<int>(c.choice) << " " << c.running;
+}
+
+// The handler writes the report before it asks, replacing an earlier one.
+TEST(ErrorHandler, ReportIsWrittenFirstAndHoldsTheErrorCallsAndWorkAreas) {
+    WorkDir dir(true);
+    {
+        FILE* f = std::fopen("error.log", "w");
+        std::fputs("an earlier report\n", f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(table::DbUseArea(true, {}, "CUSTOMER", "cust1", true, false));
+    table::FindArea("CUST1")->GoTo(7);
+
+    std::string seen;
+    std::vector<std::string> callsSeen;
+    kit::qt::ErrorHandlerOptions opt;
+    opt.dialog = [&](const kit::TError&, const std::vector<std::string>& calls, const std::string& path) {
+        seen = ReadFile(path);
+        callsSeen = calls;
+        return DialogChoice::Default;
+    };
+    opt.loopRunning = [] { return false; };
+    const kit::ErrorHandler handler = kit::qt::MakeErrorHandler(opt);
+
+    kit::ErrorAnswer answer;
+    {
+        kit::CallFrame outer("MAIN");
+        kit::CallFrame inner("BRWME");
+        answer = handler(OpenError(2));
+    }
+    table::CloseAll();
+    EXPECT_EQ(answer, kit::ErrorAnswer::Default);
+    EXPECT_EQ(callsSeen, (std::vector<std::string>{"BRWME", "MAIN"}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen, ReadFile("error.log"));
+    EXPECT_EQ(seen.find("an earlier report"), std::string::npos);
+    EXPECT_NE(seen.find("(DOS Error 2) DBFNTX/1001  Open error: CUSTOMER.dbf\n"), std::string::npos);
+    const auto brwme = seen.find("Called from BRWME");
+    const auto main = seen.find("Called from MAIN");
+    EXPECT_NE(brwme, std::string::npos);
+    EXPECT_LT(brwme, main);
+    EXPECT_NE(seen.find("Message loop:      not running"), std::string::npos);
+    EXPECT_NE(seen.find("1: CUST1  CUSTOMER.dbf  record 7 of 300"), std::string::npos) << seen;
+    EXPECT_EQ(seen.back(), '\x1A');
+    EXPECT_EQ(seen.find('\x1A'), seen.size() - 1);
+}
+
+TEST(ErrorHandler, QuietRefusalWritesNothingAndAsksNothing) {
+    WorkDir dir(false);
+    int asked = 0;
+    kit::qt::ErrorHandlerOptions opt;
+    opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
+        ++asked;
+        return DialogChoice::Quit;
+    };
+    const kit::ErrorHandler handler = kit::qt::MakeErrorHandler(opt);
+    EXPECT_EQ(handler(OpenError(32)), kit::ErrorAnswer::Default);
+    EXPECT_EQ(handler(OpenError(5)), kit::ErrorAnswer::Default);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(exists("error.log"));
+}
+
+TEST(ErrorHandler, AReportThatCannotBeWrittenIsIgnored) {
+    WorkDir dir(false);
+    browse_test::fs::create_directory("error.log");  // nothing can replace a directory
+    int asked = 0;
+    kit::qt::ErrorHandlerOptions opt;
+    opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
+        ++asked;
+        return DialogChoice::Retry;
+    };
+    opt.loopRunning = [] { return true; };
+    const kit::ErrorHandler handler = kit::qt::MakeErrorHandler(opt);
+    EXPECT_EQ(handler(OpenError(2)), kit::ErrorAnswer::Retry);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(browse_test::fs::is_directory("error.log"));
+    // No temporary file is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : browse_test::fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+// Quit, and Retry before the loop runs, end the program with exit code 1
+// after the end-of-program actions (the tables are closed there).
+TEST(ErrorHandlerDeathTest, QuitAndEarlyRetryExitWithCode1) {
+    for (DialogChoice choice : {DialogChoice::Quit, DialogChoice::Retry, DialogChoice::Closed}) {
+        EXPECT_EXIT(
+            {
+                WorkDir dir(false);
+                kit::qt::ErrorHandlerOptions opt;
+                opt.dialog = [choice](const kit::TError&, const std::vector<std::string>&,
+                                      const std::string&) { return choice; };
+                opt.loopRunning = [] { return false; };
+                kit::SetErrorHandler(kit::qt::MakeErrorHandler(opt));
+                kit::AtProgramEnd([] { std::fputs("end actions ran\n", stderr); });
+                kit::RaiseError(OpenError(2));
+                std::fputs("went on\n", stderr);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), "end actions ran");
+    }
+}
+
+// The real dialog, driven offscreen: found among the top-level widgets.
+class ErrorDialog : public ::testing::Test {
+protected:
+    // Runs the dialog and, once it shows, hands it to inspect.
+    DialogChoice Run(const kit::TError& e, std::function<void(QDialog*)> inspect) {
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dlg = qobject_cast<QDialog*>(w);
+                if (dlg && dlg->isVisible() && dlg->objectName() == "kitErrorDialog") {
+                    timer.stop();
+                    inspect(dlg);
+                    return;
+                }
+            }
+        });
+        timer.start();
+        return kit::qt::ShowErrorDialog(e, {"BRWME", "MAIN"}, "error.log");
+    }
+    static std::vector<std::string> Buttons(QDialog* dlg) {
+        std::vector<std::string> texts;
+        for (auto* b : dlg->findChildren<QPushButton*>()) texts.push_back(b->text().toStdString());
+        return texts;
+    }
+    static QPushButton* Button(QDialog* dlg, const char* text) {
+        for (auto* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    }
+};
+
+TEST_F(ErrorDialog, OpenErrorOffersRetryQuitDefaultAndTheReport) {
+    WorkDir dir(false);
+    kit::qt::WriteErrorReport("error.log", "report\x1A");
+    bool inspected = false;
+    const DialogChoice choice = Run(OpenError(2), [&](QDialog* dlg) {
+        inspected = true;
+        EXPECT_TRUE(dlg->isModal());
+        EXPECT_EQ(Buttons(dlg), (std::vector<std::string>{"&Retry", "&Quit", "&Default", "Show re&port"}));
+        auto* label = dlg->findChild<QLabel*>("description");
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().startsWith("(DOS Error 2) DBFNTX/1001  Open error: CUSTOMER.dbf"));
+        auto* calls = dlg->findChild<QListWidget*>("calls");
+        ASSERT_NE(calls, nullptr);
+        ASSERT_EQ(calls->count(), 2);
+        EXPECT_EQ(calls->item(0)->text(), "BRWME");
+        EXPECT_TRUE(Button(dlg, "Show re&port")->isEnabled());
+        // Centred on the screen.
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        EXPECT_LE((dlg->frameGeometry().center() - centre).manhattanLength(), 4);
+        Button(dlg, "&Default")->click();
+    });
+    EXPECT_TRUE(inspected);
+    EXPECT_EQ(choice, DialogChoice::Default);
+}
+
+TEST_F(ErrorDialog, WindowErrorOffersOnlyQuitAndClosingCountsAsClosed) {
+    WorkDir dir(false);
+    const DialogChoice choice = Run(WindowError(), [&](QDialog* dlg) {
+        EXPECT_EQ(Buttons(dlg), (std::vector<std::string>{"&Quit", "Show re&port"}));
+        auto* label = dlg->findChild<QLabel*>("description");
+        EXPECT_TRUE(label->text().contains("Caption: testing layout"));
+        // No report to show: the button is off.
+        EXPECT_FALSE(Button(dlg, "Show re&port")->isEnabled());
+        dlg->reject();
+    });
+    EXPECT_EQ(choice, DialogChoice::Closed);
+    EXPECT_EQ(kit::qt::AnswerFor(choice, true), kit::ErrorAnswer::Quit);
+}
+
+TEST_F(ErrorDialog, QuitButton) {
+    WorkDir dir(false);
+    EXPECT_EQ(Run(OpenError(2), [](QDialog* dlg) { Button(dlg, "&Quit")->click(); }), DialogChoice::Quit);
+    EXPECT_EQ(Run(OpenError(2), [](QDialog* dlg) { Button(dlg, "&Retry")->click(); }), DialogChoice::Retry);
+}
+
+}  // namespace
