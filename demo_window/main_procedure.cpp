@@ -6,6 +6,7 @@
 
 #include "demo_window/fillers.h"
 #include "demo_window/title_column.h"
+#include "kit/core/callstack.h"
 #include "kit/core/window.h"
 #include "kit/qt/font.h"
 #include "kit/qt/title.h"
@@ -14,6 +15,8 @@
 using layout::TLayout;
 
 void MAIN() {
+    kit::CallFrame frame("MAIN");  // for error reports
+
     // 1. The named layouts.
     std::map<std::string, TLayout*> hLayouts;
 
