@@ -1,0 +1,139 @@
+#include "kit/qt/get.h"
+
+#include <QColor>
+#include <QLineEdit>
+
+#include <cmath>
+
+#include "kit/qt/widget_peer.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kRowPixels = 16;
+constexpr int kColPixels = 8;
+
+QColor QColorOf(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QLineEdit* EditOf(const TGet* get) { return qobject_cast<QLineEdit*>(qt::WidgetOf(get)); }
+
+}  // namespace
+
+TGet::TGet() = default;
+
+TGet::~TGet() {
+    // The field's signals must not reach this object while it goes away.
+    if (QLineEdit* e = EditOf(this)) QObject::disconnect(e, nullptr, nullptr, nullptr);
+}
+
+bool TGet::ISKINDOF(std::string_view cName) const {
+    return SameName(cName, "TGET") || TControl::ISKINDOF(cName);
+}
+
+TGet* TGet::New(std::optional<double> nRow, std::optional<double> nCol, SetGetBlock bSetGet_,
+                TWindow* parent, std::optional<int> nWidth_, std::optional<int> nHeight_,
+                std::optional<std::string> cPict_, ValidBlock bValid_, std::optional<Color> nClrFore,
+                std::optional<Color> nClrBack, std::optional<QFont> oFont,
+                std::optional<bool> lDesign_, std::optional<Qt::CursorShape> oCursor,
+                std::optional<bool> lPixel, std::optional<std::string> cMsg_,
+                std::optional<bool> lUpdate_, ValidBlock bWhen_, std::optional<bool> lCenter_,
+                std::optional<bool> lRight_, Block bChanged_, std::optional<bool> lReadOnly_,
+                std::optional<bool> lPassword_, std::optional<bool> lNoBorder_,
+                std::optional<int> nHelpId_, std::optional<bool> lSpinner_, Block bUp_, Block bDown_,
+                ValidBlock bMin_, ValidBlock bMax_, Block bAction_, std::optional<std::string> cBmpName_,
+                std::optional<std::string> cVarName_, std::optional<std::string> cCueText_) {
+    bSetGet = std::move(bSetGet_);
+    bValid = std::move(bValid_);
+    bWhen = std::move(bWhen_);
+    bChanged = std::move(bChanged_);
+    bUp = std::move(bUp_);
+    bDown = std::move(bDown_);
+    bMin = std::move(bMin_);
+    bMax = std::move(bMax_);
+    bAction = std::move(bAction_);
+    cPict = cPict_.value_or("");
+    cMsg = cMsg_.value_or("");
+    cBmpName = cBmpName_.value_or("");
+    cCueText = cCueText_.value_or("");
+    nHelpId = nHelpId_.value_or(0);
+    lDesign = lDesign_.value_or(false);
+    lUpdate = lUpdate_.value_or(false);
+    lCenter = lCenter_.value_or(false);
+    lRight = lRight_.value_or(false);
+    lReadOnly = lReadOnly_.value_or(false);
+    lPassword = lPassword_.value_or(false);
+    lNoBorder = lNoBorder_.value_or(false);
+    lSpinner = lSpinner_.value_or(false);
+
+    double top = nRow.value_or(0);
+    double left = nCol.value_or(0);
+    if (!lPixel.value_or(false)) {
+        top *= kRowPixels;
+        left *= kColPixels;
+    }
+    oWnd = parent;
+    if (!parent || !parent->HasWindow()) return this;
+
+    nId = GetNewId();
+    cVarName = cVarName_ ? *cVarName_ : "GET" + std::to_string(nId);
+    CreateChildWindow({static_cast<int>(std::trunc(top)), static_cast<int>(std::trunc(left)),
+                       nWidth_.value_or(100), nHeight_.value_or(25)});
+    parent->AddControl(this);
+
+    if (QLineEdit* e = EditOf(this)) {
+        e->setAlignment((lCenter ? Qt::AlignHCenter : lRight ? Qt::AlignRight : Qt::AlignLeft) |
+                        Qt::AlignVCenter);
+        e->setFrame(!lNoBorder);
+        e->setReadOnly(lReadOnly);
+        // A read-only field is not a stop of the Tab key.
+        e->setFocusPolicy(lReadOnly ? Qt::ClickFocus : Qt::StrongFocus);
+        e->setEchoMode(lPassword ? QLineEdit::Password : QLineEdit::Normal);
+        if (!cCueText.empty()) e->setPlaceholderText(QString::fromStdString(cCueText));
+        if (!cMsg.empty()) e->setStatusTip(QString::fromStdString(cMsg));
+        if (oFont) e->setFont(*oFont);
+        if (oCursor) e->setCursor(*oCursor);
+        if (nClrFore) nClrText = *nClrFore;
+        if (nClrBack) nClrPane = *nClrBack;
+        if (nClrFore || nClrBack) {
+            QPalette pal = e->palette();
+            if (nClrFore) pal.setColor(QPalette::Text, QColorOf(*nClrFore));
+            if (nClrBack) pal.setColor(QPalette::Base, QColorOf(*nClrBack));
+            e->setPalette(pal);
+        }
+        if (bWhen) e->setEnabled(bWhen());
+        Refresh();
+        // Every edit goes back through the closure at once, so the value is
+        // current long before the field loses the focus.
+        QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString&) {
+            Assign();
+            if (bChanged) bChanged();
+        });
+        QObject::connect(e, &QLineEdit::editingFinished, e, [this] { Assign(); });
+    }
+    return this;
+}
+
+std::unique_ptr<WindowPeer> TGet::CreatePeer() {
+    QWidget* parent = qt::WidgetOf(oWnd);
+    if (!parent) return nullptr;
+    auto* e = new QLineEdit(parent);
+    e->show();
+    return std::make_unique<qt::WidgetPeer>(e);
+}
+
+std::string TGet::GetText() const {
+    const QLineEdit* e = EditOf(this);
+    return e ? e->text().toStdString() : std::string();
+}
+
+void TGet::Assign() {
+    if (bSetGet && EditOf(this)) bSetGet(GetText());
+}
+
+void TGet::Refresh() {
+    QLineEdit* e = EditOf(this);
+    if (e && bSetGet) e->setText(QString::fromStdString(bSetGet(std::nullopt)));
+}
+
+}  // namespace kit
