@@ -189,7 +189,7 @@ std::unique_ptr<TDbfFile> TDbfFile::Open(const std::string& cName, bool lShared,
         if (pos + 32 > desc.size()) return fail(OS_INVALID_DATA, "field descriptors run past the header");
         const unsigned char* d = desc.data() + pos;
         TField f;
-        f.cName.assign(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), 11));
+        f.cName = Cp437ToUtf8(d, strnlen(reinterpret_cast<const char*>(d), 11));
         f.cType = static_cast<char>(d[11]);
         f.nLen = d[16];
         f.nDec = d[17];

@@ -23,7 +23,7 @@ inline constexpr int kOpenErrorTable = 1001;
 inline constexpr int kOpenErrorMemo = 1002;
 
 struct TField {
-    std::string cName;      // as stored, up to the first NUL
+    std::string cName;      // as stored up to the first NUL, in UTF-8
     char cType = 'C';       // C N F D L M I + Y T @ O B G P V 0
     unsigned nLen = 0;      // bytes in the record
     unsigned nDec = 0;      // decimals (0 for C)

@@ -1,0 +1,444 @@
+// The table layer: work areas, open errors, damaged files, sharing, reading.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kit/core/error.h"
+#include "table/workarea.h"
+
+namespace fs = std::filesystem;
+using table::DbUseArea;
+
+namespace {
+
+struct FieldDef {
+    std::string name;
+    char type;
+    int len;
+    int dec = 0;
+};
+
+std::string Le16(unsigned v) { return {char(v & 0xFF), char(v >> 8 & 0xFF)}; }
+std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+// The bytes of a DBF table: header, descriptors, records (flag + field bytes).
+std::string TableBytes(const std::vector<FieldDef>& fields, const std::vector<std::string>& records,
+                       unsigned char version = 0x03) {
+    unsigned reclen = 1;
+    for (auto& f : fields) reclen += f.len;
+    std::string h(32, '\0');
+    h[0] = char(version);
+    h.replace(4, 4, Le32(std::uint32_t(records.size())));
+    h.replace(8, 2, Le16(unsigned(32 + 32 * fields.size() + 1)));
+    h.replace(10, 2, Le16(reclen));
+    for (auto& f : fields) {
+        std::string d(32, '\0');
+        d.replace(0, f.name.size(), f.name);
+        d[11] = f.type;
+        d[16] = char(f.len & 0xFF);
+        d[17] = char(f.type == 'C' ? f.len >> 8 : f.dec);  // long C fields: high byte in the decimals
+        h += d;
+    }
+    h += '\r';
+    for (auto& r : records) h += r;
+    return h + '\x1a';
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A temp folder that is the working directory during the test.
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/table_test.XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        fs::permissions(dir_, fs::perms(0755));
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+        kit::SetErrorHandler([this](const kit::TError& e) {
+            errors_.push_back(e);
+            return answers_.empty() ? kit::ErrorAnswer::Default : Next();
+        });
+    }
+    void TearDown() override {
+        table::CloseAll();
+        kit::SetErrorHandler({});
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    kit::ErrorAnswer Next() {
+        auto a = answers_.front();
+        answers_.erase(answers_.begin());
+        return a;
+    }
+    // A small table of three records, record 2 deleted.
+    void WriteSmall(const std::string& name) {
+        WriteFile(name, TableBytes({{"NAME", 'C', 6}, {"N", 'N', 4, 1}},
+                                   {" Ann    1.5", "*Bob   -2.0", " Cy        "}));
+    }
+
+    fs::path dir_, old_;
+    std::vector<kit::TError> errors_;
+    std::vector<kit::ErrorAnswer> answers_;
+};
+
+TEST_F(TableTest, SampleTableOpensTwiceAndBrowses) {
+    const std::string sample = LAYOUT_SOURCE_DIR "/data/CUSTOMER";
+    ASSERT_TRUE(DbUseArea(true, "DBFNTX", sample, "cust", true, false));
+    ASSERT_TRUE(DbUseArea(true, std::nullopt, sample, "Cust2", true, false));
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(table::Select(), 2);
+    EXPECT_EQ(table::ALIAS(), "CUST2");
+    table::TWorkArea* a = table::FindArea("CuSt");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Number(), 1);
+
+    EXPECT_EQ(a->LastRec(), 300u);
+    EXPECT_EQ(a->FCount(), 13u);
+    EXPECT_EQ(a->Field(a->FieldPos("salary")).nDec, 2u);
+    EXPECT_EQ(a->Field(7).cType, 'D');
+    EXPECT_EQ(a->RecNo(), 1u);
+    EXPECT_EQ(a->FieldText(0), "1");
+    EXPECT_EQ(a->FieldText(1), "Dieter");
+    EXPECT_EQ(a->FieldText(7), "2011-02-09");
+    EXPECT_EQ(a->FieldTextAt(4, 2), "Hoffmann");
+    EXPECT_EQ(a->FieldTextAt(4, 12), "Pays on time. Größere Bestellung im Herbst geplant. Discount 5 % agreed.");
+    EXPECT_TRUE(a->DeletedAt(37));
+    EXPECT_FALSE(a->DeletedAt(36));
+    EXPECT_EQ(a->FieldTextAt(23, 7), "");  // blank date
+    EXPECT_EQ(a->RecNo(), 1u);             // reading by number does not move
+}
+
+TEST_F(TableTest, RecordPointerMovesLikeATable) {
+    WriteSmall("T.dbf");
+    ASSERT_TRUE(DbUseArea(true, {}, "T", {}, false, true));
+    table::TWorkArea& a = table::CurrentArea();
+    EXPECT_FALSE(a.Bof());
+    EXPECT_FALSE(a.Eof());
+    a.Skip(1);
+    EXPECT_EQ(a.RecNo(), 2u);
+    EXPECT_TRUE(a.Deleted());
+    EXPECT_EQ(a.FieldText(1), "-2.0");
+    a.Skip(5);
+    EXPECT_TRUE(a.Eof());
+    EXPECT_EQ(a.RecNo(), 4u);
+    EXPECT_EQ(a.FieldText(0), "");
+    a.Skip(-1);
+    EXPECT_EQ(a.RecNo(), 3u);
+    EXPECT_FALSE(a.Eof());
+    EXPECT_EQ(a.FieldText(1), "");  // blank number
+    a.Skip(-10);
+    EXPECT_TRUE(a.Bof());
+    EXPECT_EQ(a.RecNo(), 1u);
+    a.GoTo(0);
+    EXPECT_TRUE(a.Eof());
+    a.GoBottom();
+    EXPECT_EQ(a.RecNo(), 3u);
+    a.GoTop();
+    EXPECT_EQ(a.FieldText(0), "Ann");
+
+    // An empty table: at end and at beginning at once.
+    WriteFile("E.dbf", TableBytes({{"A", 'C', 2}}, {}));
+    ASSERT_TRUE(DbUseArea(true, {}, "E", {}, true, true));
+    table::TWorkArea& e = table::CurrentArea();
+    EXPECT_TRUE(e.Bof());
+    EXPECT_TRUE(e.Eof());
+    EXPECT_EQ(e.RecNo(), 1u);
+    e.Skip(1);
+    EXPECT_TRUE(e.Eof());
+}
+
+TEST_F(TableTest, NameFindsTheFileIgnoringLetterCase) {
+    WriteSmall("CUSTOMER.dbf");
+    for (const char* name : {"CUSTOMER", "customer", "Customer.DBF", "./customer.dbf"}) {
+        ASSERT_TRUE(DbUseArea(false, {}, name, {}, true, true)) << name;
+        EXPECT_EQ(table::ALIAS(), "CUSTOMER") << name;
+        table::DbCloseArea();
+    }
+    // The exact name wins when both exist.
+    WriteFile("customer.dbf", TableBytes({{"ONLY", 'C', 1}}, {}));
+    ASSERT_TRUE(DbUseArea(false, {}, "customer", {}, true, true));
+    EXPECT_EQ(table::CurrentArea().Field(0).cName, "ONLY");
+}
+
+TEST_F(TableTest, AliasMustBeANameNotInUse) {
+    WriteSmall("T.dbf");
+    WriteSmall("1st.dbf");
+    ASSERT_TRUE(DbUseArea(true, {}, "T", "Main", true, true));
+    struct Case {
+        const char* name;
+        std::optional<std::string> alias;
+        int subcode;
+    } cases[] = {
+        {"T", "main", table::kErrAliasInUse},
+        {"T", "9lives", table::kErrBadAlias},
+        {"T", "a-b", table::kErrBadAlias},
+        {"1st", std::nullopt, table::kErrBadAlias},  // default alias from the file name
+    };
+    for (const Case& c : cases) {
+        errors_.clear();
+        EXPECT_FALSE(DbUseArea(true, {}, c.name, c.alias, true, true));
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_EQ(errors_[0].cSubSystem, "DBCMD");
+        EXPECT_EQ(errors_[0].nSubCode, c.subcode);
+        EXPECT_EQ(errors_[0].nOsCode, 0);
+        EXPECT_FALSE(errors_[0].cDescription.empty());
+        // The new area stays current and empty.
+        EXPECT_EQ(table::Select(), 2);
+        EXPECT_EQ(table::ALIAS(), "");
+    }
+    EXPECT_TRUE(DbUseArea(true, {}, "T", "_x1", true, true));
+    // Reusing the current area closes its table, so its alias is free again.
+    EXPECT_TRUE(DbUseArea(false, {}, "T", "_X1", true, true));
+}
+
+// Runs DbUseArea on cName and returns the open errors it raised.
+struct OpenCase {
+    const char* what;
+    std::string table;  // bytes of T.dbf; empty: no file
+    std::string memo;   // bytes of T.dbt / T.fpt; empty: no file
+    const char* memoName;
+    int subcode;
+    int os;
+    const char* file;
+};
+
+TEST_F(TableTest, OpenErrorsNameTheFileAndTheReason) {
+    const std::string good = TableBytes({{"A", 'C', 3}}, {" abc"});
+    std::string badRecLen = good;
+    badRecLen[10] = 9;
+    std::string tooMany = good;
+    tooMany[4] = 2;
+    std::string shortHeader = good;
+    shortHeader[8] = 40;  // descriptors cannot fit
+    std::string pastFile = good;
+    pastFile[9] = 0x10;  // header longer than the file
+    std::string dbase2 = good;
+    dbase2[0] = 2;
+    std::string noTerminator = good.substr(0, 64) + std::string(1, '\0');
+    noTerminator[8] = 65;
+    const std::string memoTable = TableBytes({{"M", 'M', 10}}, {"          "}, 0x83);
+    const std::string foxTable = TableBytes({{"M", 'M', 10}}, {"          "}, 0xF5);
+    std::string fptZeroBlock(512, '\0');
+
+    const OpenCase cases[] = {
+        {"missing table", "", "", "", 1001, 2, "T.dbf"},
+        {"missing memo", memoTable, "", "", 1002, 2, "T.dbt"},
+        {"missing FoxPro memo", foxTable, "", "", 1002, 2, "T.fpt"},
+        {"FoxPro memo block size 0", foxTable, fptZeroBlock, "T.fpt", 1002, table::OS_INVALID_DATA, "T.fpt"},
+        {"empty file", std::string(), "", "", 1001, table::OS_INVALID_DATA, "T.dbf"},
+        {"short header", good.substr(0, 20), "", "", 1001, table::OS_INVALID_DATA, "T.dbf"},
+        {"record length disagrees", badRecLen, "", "", 1001, table::OS_INVALID_DATA, "T.dbf"},
+        {"more records than the file holds", tooMany, "", "", 1001, table::OS_INVALID_DATA, "T.dbf"},
+        {"header length too small", shortHeader, "", "", 1001, table::OS_INVALID_DATA, "T.dbf"},
+        {"header past the file", pastFile, "", "", 1001, table::OS_INVALID_DATA, "T.dbf"},
+        {"dBase II", dbase2, "", "", 1001, table::OS_INVALID_DATA, "T.dbf"},
+        {"descriptor past the header", noTerminator, "", "", 1001, table::OS_INVALID_DATA, "T.dbf"},
+        {"unsupported type", TableBytes({{"A", 'Q', 3}}, {" abc"}), "", "", 1001, table::OS_INVALID_DATA,
+         "T.dbf"},
+        {"logical of 2 bytes", TableBytes({{"A", 'L', 2}}, {" TT"}), "", "", 1001, table::OS_INVALID_DATA,
+         "T.dbf"},
+        {"date of 6 bytes", TableBytes({{"A", 'D', 6}}, {" 240301"}), "", "", 1001, table::OS_INVALID_DATA,
+         "T.dbf"},
+        {"memo pointer of 7 bytes", TableBytes({{"A", 'M', 7}}, {"       "}), "", "", 1001,
+         table::OS_INVALID_DATA, "T.dbf"},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        fs::current_path(dir_);
+        if (std::string(c.what) == "empty file") {
+            WriteFile("T.dbf", "");
+        } else if (!c.table.empty()) {
+            WriteFile("T.dbf", c.table);
+        }
+        if (!c.memo.empty()) WriteFile(c.memoName, c.memo);
+        errors_.clear();
+        EXPECT_FALSE(DbUseArea(true, "dbfntx", "T", {}, true, false));
+        ASSERT_EQ(errors_.size(), 1u);
+        const kit::TError& e = errors_[0];
+        EXPECT_EQ(e.cSubSystem, "DBFNTX");
+        EXPECT_EQ(e.nSubCode, c.subcode);
+        EXPECT_EQ(e.cDescription, "Open error");
+        EXPECT_EQ(e.nOsCode, c.os);
+        EXPECT_EQ(e.cFileName, c.file);
+        EXPECT_FALSE(e.cOperation.empty());  // the reason
+        EXPECT_TRUE(e.lCanRetry);
+        EXPECT_TRUE(e.lCanDefault);
+        EXPECT_EQ(table::ALIAS(), "");
+    }
+}
+
+TEST_F(TableTest, RetryOpensAgain) {
+    answers_ = {kit::ErrorAnswer::Retry, kit::ErrorAnswer::Retry, kit::ErrorAnswer::Default};
+    EXPECT_FALSE(DbUseArea(true, {}, "NOPE", {}, true, false));
+    EXPECT_EQ(errors_.size(), 3u);
+
+    // The file shows up while the handler is asked: the retry succeeds.
+    errors_.clear();
+    kit::SetErrorHandler([this](const kit::TError& e) {
+        errors_.push_back(e);
+        WriteSmall("LATE.dbf");
+        return kit::ErrorAnswer::Retry;
+    });
+    EXPECT_TRUE(DbUseArea(true, {}, "LATE", {}, true, false));
+    EXPECT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(table::ALIAS(), "LATE");
+}
+
+// Runs fn in a child process (as user nobody when we are root) and returns its
+// exit code.
+template <class Fn>
+int InChild(Fn fn, bool dropPrivileges) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (dropPrivileges && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                setresuid(65534, 65534, 65534) != 0)
+                _exit(100);
+        }
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST_F(TableTest, ReadWriteOpenOfAReadOnlyFileIsAccessDenied) {
+    WriteSmall("RO.dbf");
+    fs::permissions("RO.dbf", fs::perms(0444));
+    auto open = [](bool readOnly) {
+        int os = -1;
+        kit::SetErrorHandler([&](const kit::TError& e) {
+            os = e.nOsCode;
+            return kit::ErrorAnswer::Default;
+        });
+        return DbUseArea(true, {}, "RO", {}, true, readOnly) ? 0 : os;
+    };
+    EXPECT_EQ(InChild([&] { return open(false); }, true), 5);
+    EXPECT_EQ(InChild([&] { return open(true); }, true), 0);
+}
+
+TEST_F(TableTest, ShareLocksConflict) {
+    WriteSmall("S.dbf");
+    // Another process holds the table exclusively.
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(30);
+        close(done[1]);
+        close(ready[0]);
+        int fd = open("S.dbf", O_RDWR);
+        struct flock lk = {};
+        lk.l_type = F_WRLCK;
+        char c = fcntl(fd, F_OFD_SETLK, &lk) == 0 ? 'y' : 'n';
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        if (read(done[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_FALSE(DbUseArea(true, {}, "S", {}, true, true));
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].nOsCode, 32);
+    EXPECT_EQ(errors_[0].nSubCode, 1001);
+    close(done[1]);
+    waitpid(pid, nullptr, 0);
+
+    // In one process: shared openers share, an exclusive one is kept out, and
+    // once every opener closed it gets in.
+    errors_.clear();
+    EXPECT_TRUE(DbUseArea(true, {}, "S", "A1", true, false));
+    EXPECT_TRUE(DbUseArea(true, {}, "S", "A2", true, true));
+    EXPECT_FALSE(DbUseArea(true, {}, "S", "A3", false, false));
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].nOsCode, 32);
+    table::FindArea("A1")->Close();
+    table::FindArea("A2")->Close();
+    EXPECT_TRUE(DbUseArea(false, {}, "S", "A3", false, false));
+    EXPECT_FALSE(DbUseArea(true, {}, "S", "A4", true, true));
+}
+
+TEST_F(TableTest, UnreadableRecordsAndMemosReadEmpty) {
+    // Memo pointers: good, past the end, not a number; then the table is
+    // truncated under us.
+    std::string memo(512, '\0');
+    memo += "hello\x1a\x1a";
+    WriteFile("M.dbt", memo);
+    std::vector<std::string> recs = {"         1", "      9999", "      1x  "};
+    for (auto& r : recs) r = " " + r;
+    WriteFile("M.dbf", TableBytes({{"NOTE", 'M', 10}}, recs, 0x83));
+    ASSERT_TRUE(DbUseArea(true, {}, "M", {}, true, true));
+    table::TWorkArea& a = table::CurrentArea();
+    EXPECT_EQ(a.FieldTextAt(1, 0), "hello");
+    EXPECT_EQ(a.FieldTextAt(2, 0), "");
+    EXPECT_EQ(a.FieldTextAt(3, 0), "");
+    EXPECT_EQ(a.FieldTextAt(3, 5), "");  // no such field
+
+    // A dBase IV memo whose length runs past the end is cut there; its block
+    // size comes from the memo header.
+    std::string db4(64, '\0');
+    db4[20] = 64;
+    db4 += std::string("\xff\xff\x08\x00", 4) + Le32(1000) + "cut";
+    WriteFile("F.dbt", db4);
+    WriteFile("F.dbf", TableBytes({{"NOTE", 'M', 10}}, {"          1"}, 0x8B));
+    ASSERT_TRUE(DbUseArea(true, {}, "F", {}, true, true));
+    EXPECT_EQ(table::CurrentArea().FieldText(0), "cut");
+
+    fs::resize_file("M.dbf", 40);
+    a.GoTo(3);
+    EXPECT_EQ(a.FieldText(0), "");
+    EXPECT_FALSE(a.Deleted());
+}
+
+TEST_F(TableTest, ReadsByNumberAcrossCacheBlocks) {
+    // Records of 1000 bytes: 65 to a cache block.
+    std::vector<std::string> recs;
+    for (int i = 1; i <= 500; ++i) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%6d", i);
+        recs.push_back((i % 7 ? " " : "*") + std::string(buf) + std::string(993, 'x'));
+    }
+    WriteFile("B.dbf", TableBytes({{"ID", 'N', 6}, {"PAD", 'C', 993}}, recs));
+    ASSERT_TRUE(DbUseArea(true, {}, "B", {}, true, true));
+    table::TWorkArea& a = table::CurrentArea();
+    EXPECT_EQ(a.Field(1).nLen, 993u);
+    for (std::uint32_t n : {500u, 1u, 65u, 66u, 130u, 131u, 64u, 499u, 250u, 7u, 14u}) {
+        EXPECT_EQ(a.FieldTextAt(n, 0), std::to_string(n));
+        EXPECT_EQ(a.DeletedAt(n), n % 7 == 0);
+    }
+    EXPECT_EQ(a.FieldTextAt(501, 0), "");
+    EXPECT_EQ(a.FieldTextAt(0, 0), "");
+}
+
+TEST_F(TableTest, ProgramEndClosesEveryTable) {
+    WriteSmall("T.dbf");
+    ASSERT_TRUE(DbUseArea(true, {}, "T", "ONE", true, true));
+    ASSERT_TRUE(DbUseArea(true, {}, "T", "TWO", true, true));
+    kit::RunProgramEndActions();
+    EXPECT_EQ(table::FindArea("ONE"), nullptr);
+    EXPECT_EQ(table::FindArea("TWO"), nullptr);
+    EXPECT_EQ(table::ALIAS(), "");
+}
+
+}  // namespace
