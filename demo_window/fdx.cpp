@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "demo_window/fillers.h"
+#include "kit/core/callstack.h"
 #include "kit/qt/folder.h"
 #include "kit/qt/get.h"
 #include "layout_engine/layout.h"
@@ -22,6 +23,8 @@ kit::TGet::SetGetBlock SetGet(std::shared_ptr<std::string> cText) {
 }  // namespace
 
 void FDX(layout::TLayout* oLayout) {
+    kit::CallFrame frame("FDX");  // for error reports
+
     // 1. The two values of this call; each lives in its field's closure only.
     auto cText1 = std::make_shared<std::string>("Hello world");
     auto cText2 = std::make_shared<std::string>("Another GET");
