@@ -1,6 +1,7 @@
 #include "table/memo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,7 +36,9 @@ std::uint32_t Le32(const unsigned char* p) {
 
 // Reads up to len bytes at off into a string, cut at end of file.
 std::string ReadString(int fd, std::uint64_t off, std::uint64_t len) {
-    len = std::min(len, TMemoFile::kMaxMemo);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || off >= static_cast<std::uint64_t>(st.st_size)) return {};
+    len = std::min({len, TMemoFile::kMaxMemo, static_cast<std::uint64_t>(st.st_size) - off});
     std::string s(static_cast<std::size_t>(len), '\0');
     s.resize(ReadAt(fd, s.data(), s.size(), off));
     return s;
