@@ -67,7 +67,7 @@ int DaysIn(int y, int m) {
 }
 
 void AppendDate(int y, int m, int d, std::string& out) {
-    char buf[16];
+    char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
     out += buf;
 }
