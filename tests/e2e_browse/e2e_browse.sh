@@ -246,8 +246,12 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   mkdir -m 700 "$nobody_xdg"
   chown nobody:nogroup "$nobody_xdg"
   chmod 755 "$work"
+  # The build tree may sit where that user cannot reach (e.g. under /root).
+  saved_prog=$prog
+  cp "$prog" "$work/layoutdemo" && chmod 755 "$work/layoutdemo" && prog=$work/layoutdemo
   quiet_run readonly "$run" env XDG_RUNTIME_DIR="$nobody_xdg" HOME="$nobody_xdg" \
     setpriv --reuid=nobody --regid=nogroup --clear-groups
+  prog=$saved_prog
 else
   echo "note: not root, the unwritable-table run uses a read-only file of this user"
   run=$(mkrun readonly)
