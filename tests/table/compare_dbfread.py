@@ -9,6 +9,7 @@ in reading the bytes, not in the choice of code page (the tables' language
 driver bytes are not used). A table the layer refuses must be one that
 dbfread cannot read either, or refused with a clear reason; with --must-read
 every table must read. --edge-tables adds the generated edge-case tables.
+Exits 77 (skipped) when a PATH does not exist.
 """
 import datetime
 import decimal
@@ -138,6 +139,10 @@ def main():
     must_read = "--must-read" in args
     edge = "--edge-tables" in args
     paths = [a for a in args if not a.startswith("--")]
+    missing = [p for p in paths if not os.path.exists(p)]
+    if missing:
+        print("not found, comparison skipped:", ", ".join(missing))
+        return 77
     files = []
     for p in paths:
         files += sorted(glob.glob(os.path.join(p, "**", "*.dbf"), recursive=True)) if os.path.isdir(p) else [p]
