@@ -12,29 +12,17 @@
 #include <cstring>
 
 #include "table/codepage.h"
+#include "table/io.h"
 #include "table/memo.h"
 
 namespace table {
 
+using io::Le32;
+using io::ReadAt;
+
 namespace {
 
 constexpr std::size_t kCacheBytes = 64 * 1024;
-
-std::size_t ReadAt(int fd, void* buf, std::size_t n, std::uint64_t off) {
-    std::size_t done = 0;
-    auto* p = static_cast<unsigned char*>(buf);
-    while (done < n) {
-        ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(off + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        done += static_cast<std::size_t>(r);
-    }
-    return done;
-}
-
-std::uint32_t Le32(const unsigned char* p) {
-    return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
-}
 
 bool EqualNoCase(const std::string& a, const char* b) {
     std::size_t n = std::strlen(b);

@@ -9,29 +9,17 @@
 #include <cstring>
 
 #include "table/dbf.h"
+#include "table/io.h"
 
 namespace table {
 
-namespace {
+using io::Le32;
+using io::ReadAt;
 
-// Reads up to n bytes at off; returns the count read (short at end of file).
-std::size_t ReadAt(int fd, void* buf, std::size_t n, std::uint64_t off) {
-    std::size_t done = 0;
-    auto* p = static_cast<unsigned char*>(buf);
-    while (done < n) {
-        ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(off + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        done += static_cast<std::size_t>(r);
-    }
-    return done;
-}
+namespace {
 
 std::uint32_t Be32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-std::uint32_t Le32(const unsigned char* p) {
-    return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
 }
 
 // Reads up to len bytes at off into a string, cut at end of file.
@@ -81,7 +69,7 @@ TMemoFile::~TMemoFile() {
 
 std::string TMemoFile::Read(std::uint64_t nBlock) const {
     if (nBlock == 0) return {};
-    const std::uint64_t off = nBlock * nBlockSize_;  // both < 2^32: no overflow
+    const std::uint64_t off = nBlock * nBlockSize_;  // < 10^10 * 2^16: no overflow
     switch (kind_) {
         case Kind::Dbt3: {
             // Text up to the first 0x1A.
