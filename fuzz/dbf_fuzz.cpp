@@ -29,14 +29,23 @@ void WriteAll(const std::string& path, const std::uint8_t* p, std::size_t n) {
     ::close(fd);
 }
 
+void RemoveFiles() {
+    for (const char* f : {"/T.dbf", "/T.dbt", "/T.fpt"}) ::unlink((g_dir + f).c_str());
+    ::rmdir(g_dir.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (g_dir.empty()) {
-        // A memory file system keeps the writes cheap.
-        std::string tmpl = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/dbf_fuzz.XXXXXX" : "/tmp/dbf_fuzz.XXXXXX";
+        // A folder of our own under DBF_FUZZ_TMP (run_fuzz.sh removes it),
+        // else on the memory file system, which keeps the writes cheap.
+        const char* parent = std::getenv("DBF_FUZZ_TMP");
+        if (!parent) parent = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string tmpl = std::string(parent) + "/dbf_fuzz.XXXXXX";
         if (!::mkdtemp(tmpl.data())) std::abort();
         g_dir = tmpl;
+        std::atexit(RemoveFiles);
     }
     if (size < 4) return 0;
     std::size_t n = data[0] | (std::size_t(data[1]) << 8) | (std::size_t(data[2]) << 16) |

@@ -28,5 +28,8 @@ rm -rf "$seeds"
 /usr/bin/python3 "$src/fuzz/make_seeds.py" "$seeds" "$src/data/CUSTOMER.dbf" "$src/../shared/testdata/dbf" 2>/dev/null \
   || /usr/bin/python3 "$src/fuzz/make_seeds.py" "$seeds" "$src/data/CUSTOMER.dbf"
 mkdir -p "$build/corpus" "$build/crashes"
-exec "$bin" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+DBF_FUZZ_TMP="$(mktemp -d /dev/shm/dbf_fuzz_run.XXXXXX 2>/dev/null || mktemp -d)"
+export DBF_FUZZ_TMP
+trap 'rm -rf "$DBF_FUZZ_TMP"' EXIT
+"$bin" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$build/crashes/" -print_final_stats=1 "$@" "$build/corpus" "$seeds"
