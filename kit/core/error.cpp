@@ -50,10 +50,13 @@ void RunProgramEndActions() {
     }
 }
 
+// Ends at once, from wherever the error came (a callback inside the toolkit's
+// event handling included): static destructors of the toolkit must not run
+// while its windows still exist.
 void EndProgram(int exitCode) {
     RunProgramEndActions();
     std::fflush(nullptr);
-    std::exit(exitCode);
+    std::_Exit(exitCode);
 }
 
 }  // namespace kit
