@@ -14,44 +14,12 @@ outdir=$2
 datadir=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb openbox xdotool xwininfo xprop import convert python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-chmod 755 "$work"
-export XDG_RUNTIME_DIR=$work/xdg
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-xvfb_pid= wm_pid= app_pid= holder_pid=
-cleanup() {
-  for p in $app_pid $holder_pid $wm_pid $xvfb_pid; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then echo "ok: $1 = $3"; else fail "$1: expected '$2', got '$3'"; fi
-}
-
+. "$(dirname "$0")/../support/xsession.sh"
+xsession_require Xvfb openbox xdotool xwininfo xprop import convert python3
 # -ac: the unprivileged user of run 5 may connect too.
-Xvfb -displayfd 3 -ac -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+xsession_start -ac
+chmod 755 "$work"
+app_pid= holder_pid=
 
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
@@ -74,6 +42,7 @@ start() {
   shift
   (cd "$dir" && exec "$@" "$prog") >"$work/app.log" 2>&1 &
   app_pid=$!
+  xsession_track "$app_pid"
 }
 # Waits for a visible window whose name matches; sets win. Fails when the
 # program ends first.
@@ -232,6 +201,7 @@ open(sys.argv[2], "w").close()
 time.sleep(600)
 EOF
 holder_pid=$!
+xsession_track "$holder_pid"
 for _ in $(seq 100); do [ -e "$work/locked.ready" ] && break; sleep 0.05; done
 [ -e "$work/locked.ready" ] || fail "the lock holder did not start"
 quiet_run locked "$run"
@@ -260,9 +230,4 @@ else
   quiet_run readonly "$run"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "--- last program output ---"; cat "$work/app.log"
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+xsession_finish "$work/app.log"

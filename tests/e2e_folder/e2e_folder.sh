@@ -9,46 +9,15 @@ outdir=$2
 datadir=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils imagemagick)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/xdg
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-xvfb_pid= wm_pid= app_pid=
-cleanup() {
-  for p in $app_pid $wm_pid $xvfb_pid; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok: $*"; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
-echo "display $DISPLAY"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for _ in $(seq 400); do wm_up && break; sleep 0.05; done
-wm_up || { cat "$work/openbox.log"; echo "FAIL: openbox did not start"; exit 1; }
+. "$(dirname "$0")/../support/xsession.sh"
+xsession_require Xvfb openbox xdotool xwininfo xprop import convert
+xsession_start
 
 mkdir "$work/run"
 [ -n "$datadir" ] && [ -d "$datadir" ] && cp "$datadir"/CUSTOMER.* "$work/run/" 2>/dev/null
 (cd "$work/run" && exec "$prog") >"$work/app.log" 2>&1 &
 app_pid=$!
+xsession_track "$app_pid"
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 
 id=
@@ -133,9 +102,4 @@ rc=$?
 [ "$rc" -eq 0 ] && ok "exit code 0 after Alt+F4" || fail "exit code $rc after Alt+F4"
 app_pid=
 
-if [ "$failures" -ne 0 ]; then
-  echo "--- program output ---"; cat "$work/app.log"
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all end-to-end checks passed"
+xsession_finish "$work/app.log"

@@ -9,44 +9,10 @@ prog=$1
 outdir=$2
 datadir=${3:-}
 
-for tool in Xvfb openbox xdotool xwininfo xprop; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/xdg
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-xvfb_pid= wm_pid= app_pid=
-cleanup() {
-  for p in $app_pid $wm_pid $xvfb_pid; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then echo "ok: $1 = $3"; else fail "$1: expected '$2', got '$3'"; fi
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
-echo "display $DISPLAY"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+. "$(dirname "$0")/../support/xsession.sh"
+xsession_require Xvfb openbox xdotool xwininfo xprop
+xsession_start
+app_pid=
 
 # The program's working directory holds a copy of the sample table, if any.
 mkdir "$work/run"
@@ -70,6 +36,7 @@ state_lacks() { ! state_has "$1"; }
 start() {
   (cd "$work/run" && exec "$prog" "$@") >"$work/app.log" 2>&1 &
   app_pid=$!
+  xsession_track "$app_pid"
   id=
   for _ in $(seq 200); do
     id=$(xdotool search --onlyvisible --name '^testing layout$' 2>/dev/null | head -1)
@@ -145,9 +112,4 @@ if start -platform offscreen -foo -geometry 100x100+300+300 -style windows; then
   close_with_alt_f4
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "--- program output ---"; cat "$work/app.log"
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all end-to-end checks passed"
+xsession_finish "$work/app.log"

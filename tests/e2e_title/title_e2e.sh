@@ -6,38 +6,14 @@ set -euo pipefail
 program=$1 data=$2 shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$shots"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local p
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    p=${pids[i]}
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
-export XDG_RUNTIME_DIR=$work/xdg
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-# A sanitized build: the system's D-Bus library keeps an allocation to the end.
-export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+. "$(dirname "$0")/../support/xsession.sh"
+xsession_require Xvfb openbox xdotool xwininfo import convert /usr/bin/python3
+xsession_start
 
 (cd "$data" && exec "$program") >"$work/demo.log" 2>&1 &
 demo=$!
-pids+=($demo)
+xsession_track "$demo"
 
 win=""
 for _ in $(seq 100); do
@@ -47,7 +23,6 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || { echo "window not found"; cat "$work/demo.log"; exit 1; }
 
-status=0
 shoot() {  # width height name
   local w=$1 h=$2 name=$3 x y
   xdotool windowsize "$win" "$w" "$h"
@@ -61,7 +36,7 @@ shoot() {  # width height name
   import -window root "$shots/$name-screen.png"
   convert "$shots/$name-screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$shots/$name.png"
   convert "$shots/$name.png" "$work/$name.ppm"
-  /usr/bin/python3 "$here/title_shot.py" "$work/$name.ppm" "$h" || status=1
+  /usr/bin/python3 "$here/title_shot.py" "$work/$name.ppm" "$h" || fail "title column on $name"
 }
 shoot 600 400 client-600x400
 shoot 600 700 client-600x700
@@ -72,8 +47,5 @@ xdotool keyup Alt_L F4
 code=0
 for _ in $(seq 100); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
 wait "$demo" || code=$?
-echo "program exit code: $code"
-[ "$code" -eq 0 ] || cat "$work/demo.log"
-[ "$code" -eq 0 ] || status=1
-[ "$status" -eq 0 ] && echo "2 passed, 0 failed" || echo "check failed"
-exit "$status"
+check "program exit code" 0 "$code"
+xsession_finish "$work/demo.log"
