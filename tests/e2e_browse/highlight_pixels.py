@@ -1,27 +1,17 @@
 #!/usr/bin/env python3
 """Counts the pixels of a PPM picture (stdin) that lie on the browse's row
 highlight, the band from RGB(220, 235, 252) down to RGB(193, 219, 252)."""
+import os
 import sys
 
-data = sys.stdin.buffer.read()
-fields = []
-pos = 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    if data[pos:pos + 1] == b"#":
-        pos = data.index(b"\n", pos)
-        continue
-    end = pos
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[pos:end])
-    pos = end
-pos += 1
-if fields[0] != b"P6" or int(fields[3]) != 255:
-    sys.exit("not an 8-bit PPM")
-w, h = int(fields[1]), int(fields[2])
-px = data[pos:pos + w * h * 3]
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from shots import parse_ppm  # noqa: E402
+
+try:
+    w, h, px = parse_ppm(sys.stdin.buffer.read())
+except ValueError as e:
+    sys.exit(str(e))
 count = 0
 for i in range(0, len(px), 3):
     r, g, b = px[i], px[i + 1], px[i + 2]
