@@ -178,6 +178,11 @@ TEST_F(DemoTree, NarrowAndMinimisedWindows) {
     Resize(60, 400);  // negative width passed on unchanged
     EXPECT_EQ(W("H2")->WindowRect(), (Rect{0, 75, -13, 403}));
 
+    Resize(0, 400);  // a client width of 0: "H1" still 75 wide, "H2" -73
+    EXPECT_EQ(W("root")->WindowRect(), (Rect{-1, -1, 2, 403}));
+    EXPECT_EQ(W("H1")->WindowRect(), (Rect{0, 0, 75, 403}));
+    EXPECT_EQ(W("H2")->WindowRect(), (Rect{0, 75, -73, 403}));
+
     Resize(0, 0, kit::SIZE_MINIMIZED);
     ExpectRects({{"root", {-1, -1, 2, 3}}, {"H2", {0, 75, -73, 3}}, {"H1", {0, 0, 75, 3}}, {"title", {0, 0, 75, 4}}});
 
