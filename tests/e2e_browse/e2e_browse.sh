@@ -47,14 +47,8 @@ start() {
 # Waits for a visible window whose name matches; sets win. Fails when the
 # program ends first.
 wait_window() {
-  win=
-  for _ in $(seq 300); do
-    win=$(visible "$1")
-    [ -n "$win" ] && return 0
-    alive || return 1
-    sleep 0.05
-  done
-  return 1
+  win=$(xsession_window "$1" "$app_pid")
+  [ -n "$win" ]
 }
 # Waits for the program's end; sets code.
 wait_end() {

@@ -20,19 +20,10 @@ app_pid=$!
 xsession_track "$app_pid"
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 
-id=
-for _ in $(seq 200); do
-  id=$(xdotool search --onlyvisible --name '^testing layout$' 2>/dev/null | head -1)
-  [ -n "$id" ] && break
-  alive || break
-  sleep 0.05
-done
+id=$(xsession_window '^testing layout$' "$app_pid")
 if [ -z "$id" ]; then cat "$work/app.log"; echo "FAIL: no visible window 'testing layout'"; exit 1; fi
 # Wait until the window manager has framed the window, then activate it.
-for _ in $(seq 200); do
-  [ -n "$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '=.*')" ] && break
-  sleep 0.05
-done
+xsession_framed "$id"
 xdotool windowactivate --sync "$id"
 sleep 0.5
 

@@ -37,16 +37,10 @@ start() {
   (cd "$work/run" && exec "$prog" "$@") >"$work/app.log" 2>&1 &
   app_pid=$!
   xsession_track "$app_pid"
-  id=
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name '^testing layout$' 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    alive || break
-    sleep 0.05
-  done
+  id=$(xsession_window '^testing layout$' "$app_pid")
   if [ -z "$id" ]; then cat "$work/app.log"; fail "no visible window 'testing layout' (args: $*)"; return 1; fi
   echo "window $id (args: $*)"
-  wait_for test -n "$(xprop -id "$id" _NET_FRAME_EXTENTS | grep -o '=.*')"
+  xsession_framed "$id"
   frame=$(frame_of "$id")
 }
 

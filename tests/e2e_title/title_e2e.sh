@@ -15,12 +15,7 @@ xsession_start
 demo=$!
 xsession_track "$demo"
 
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --onlyvisible --name '^testing layout$' 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
+win=$(xsession_window '^testing layout$' "$demo")
 [ -n "$win" ] || { echo "window not found"; cat "$work/demo.log"; exit 1; }
 
 shoot() {  # width height name

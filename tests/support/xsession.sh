@@ -4,6 +4,10 @@
 #                                Xvfb on a free display (DISPLAY), openbox;
 #                                returns when the window manager is up
 #   xsession_track PID...        ended at exit, before openbox and Xvfb
+#   xsession_window NAME PID     prints the first visible window whose name
+#                                matches NAME, waited for up to 15 s; nothing
+#                                when PID ends first
+#   xsession_framed ID           waits up to 10 s until openbox framed ID
 #   fail MESSAGE, ok MESSAGE, check WHAT EXPECTED ACTUAL  (count in $failures)
 #   xsession_finish [LOG]        exit 1 (showing LOG) if a check failed
 # Works under `set -euo pipefail` as well as under `set -u`.
@@ -77,6 +81,25 @@ xsession_start() {
   xsession_track $!
   for i in $(seq 400); do _xsession_wm_up && break; sleep 0.05; done
   _xsession_wm_up || { cat "$work/openbox.log"; echo "FAIL: openbox did not start"; exit 1; }
+}
+
+xsession_window() {
+  local i id
+  for i in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    kill -0 "$2" 2>/dev/null || return 0
+    sleep 0.05
+  done
+}
+
+xsession_framed() {
+  local i
+  for i in $(seq 200); do
+    [[ $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null) == *=* ]] && return 0
+    sleep 0.05
+  done
+  return 1
 }
 
 xsession_finish() {  # xsession_finish [LOG]
