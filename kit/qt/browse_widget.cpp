@@ -11,13 +11,12 @@
 #include <string>
 
 #include "kit/qt/browse.h"
+#include "kit/qt/color.h"
 #include "table/workarea.h"
 
 namespace kit::qt {
 
 namespace {
-
-QColor ToQColor(Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 // Characters shown for a field of a type, before the header's width counts.
 int FieldChars(const table::TField& f) {

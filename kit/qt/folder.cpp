@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/qt/color.h"
 #include "kit/qt/widget_peer.h"
 
 namespace kit {
@@ -29,9 +30,6 @@ constexpr int kUnselectedDrop = 2;    // unselected tabs start this much lower
 constexpr Color kWhite = 0xFFFFFF;
 const QColor kTextColor(21, 66, 139);
 const QColor kLineColor(150, 150, 150);
-
-// 0x00BBGGRR
-QColor QColorOf(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 bool HaveGuiApp() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
@@ -61,7 +59,7 @@ public:
     PageWidget(QWidget* parent, const std::shared_ptr<TBrush>& brush) : QWidget(parent) {
         if (brush) {
             QPalette pal = palette();
-            pal.setColor(QPalette::Window, QColorOf(brush->nRGBColor));
+            pal.setColor(QPalette::Window, ToQColor(brush->nRGBColor));
             setPalette(pal);
             setAutoFillBackground(true);
         }
@@ -90,7 +88,7 @@ protected:
         if (!folder_) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, false);
-        if (folder_->oBrush) p.fillRect(rect(), QColorOf(folder_->oBrush->nRGBColor));
+        if (folder_->oBrush) p.fillRect(rect(), ToQColor(folder_->oBrush->nRGBColor));
         p.setFont(folder_->oFont);
         const int n = static_cast<int>(folder_->aPrompts.size());
         const int strip = folder_->nFolderHeight;
@@ -133,9 +131,9 @@ private:
         edge.lineTo(b.x + b.w - 0.5, b.y + b.h);
         QColor fill;
         if (folder_->bClrTabs)
-            fill = QColorOf(folder_->bClrTabs(selected, i));
+            fill = ToQColor(folder_->bClrTabs(selected, i));
         else if (selected)
-            fill = folder_->oBrush ? QColorOf(folder_->oBrush->nRGBColor) : palette().color(QPalette::Window);
+            fill = folder_->oBrush ? ToQColor(folder_->oBrush->nRGBColor) : palette().color(QPalette::Window);
         else
             fill = QColor(228, 232, 238);
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -146,7 +144,7 @@ private:
 
         QColor text;
         if (folder_->bClrText)
-            text = QColorOf(folder_->bClrText(enabled, i));
+            text = ToQColor(folder_->bClrText(enabled, i));
         else
             text = enabled ? kTextColor : palette().color(QPalette::Disabled, QPalette::WindowText);
         p.setPen(text);

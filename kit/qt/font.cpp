@@ -18,8 +18,6 @@
 
 namespace kit {
 
-QColor ToQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
 // --- drawing contexts ------------------------------------------------------------
 
 namespace {

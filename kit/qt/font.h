@@ -5,13 +5,13 @@
 #include <QFont>
 #include <QPen>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "kit/core/types.h"
+#include "kit/qt/color.h"
 
 class QPainter;
 class QPaintDevice;
@@ -19,14 +19,6 @@ class QPaintDevice;
 namespace kit {
 
 class TWindow;
-
-// A colour as red, green and blue bytes: 0x00BBGGRR.
-using Color = std::uint32_t;
-constexpr Color RGB(int r, int g, int b) {
-    return static_cast<Color>(r & 0xFF) | static_cast<Color>(g & 0xFF) << 8 |
-           static_cast<Color>(b & 0xFF) << 16;
-}
-QColor ToQColor(Color c);
 
 // A drawing object: a pen, a brush or a font. Handles point at objects that
 // the kit keeps; an empty handle is nullptr.

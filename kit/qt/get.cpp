@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kit/qt/color.h"
 #include "kit/qt/widget_peer.h"
 
 namespace kit {
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int kRowPixels = 16;
 constexpr int kColPixels = 8;
-
-QColor QColorOf(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 QLineEdit* EditOf(const TGet* get) { return qobject_cast<QLineEdit*>(qt::WidgetOf(get)); }
 
@@ -97,8 +96,8 @@ TGet* TGet::New(std::optional<double> nRow, std::optional<double> nCol, SetGetBl
         if (nClrBack) nClrPane = *nClrBack;
         if (nClrFore || nClrBack) {
             QPalette pal = e->palette();
-            if (nClrFore) pal.setColor(QPalette::Text, QColorOf(*nClrFore));
-            if (nClrBack) pal.setColor(QPalette::Base, QColorOf(*nClrBack));
+            if (nClrFore) pal.setColor(QPalette::Text, ToQColor(*nClrFore));
+            if (nClrBack) pal.setColor(QPalette::Base, ToQColor(*nClrBack));
             e->setPalette(pal);
         }
         if (bWhen) e->setEnabled(bWhen());

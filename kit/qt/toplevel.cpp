@@ -16,6 +16,8 @@
 #include <xcb/xcb.h>
 #endif
 
+#include "kit/qt/color.h"
+
 namespace kit::qt {
 
 namespace {
@@ -85,8 +87,6 @@ std::optional<QMargins> RequestFrameExtents(QWidget* w) {
 #else
 std::optional<QMargins> RequestFrameExtents(QWidget*) { return std::nullopt; }
 #endif
-
-QColor ToQColor(Color c) { return QColor::fromRgb(static_cast<QRgb>(c & 0xFFFFFFu)); }
 
 }  // namespace
 

@@ -271,6 +271,24 @@ TEST(FolderLeaf, FirstPageShownOnWhiteBrush) {
     EXPECT_EQ(shot.pixelColor(200, 150), QColor(255, 255, 255));
 }
 
+// Colours are the kit's 0xRRGGBB throughout: a transparent folder paints its
+// pages with the brush of the window it sits on, and a field takes its colours
+// the same way.
+TEST(FolderLeaf, ColoursReadAsTheKitWritesThem) {
+    Harness h;
+    h.win->oBrush = std::make_shared<kit::TBrush>(kit::TBrush{0x102030});
+    auto* f = (new kit::TFolderEx)
+                  ->New(0, 0, 190, 120, h.win.get(), {}, true, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                        {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, true);
+    ASSERT_EQ(f->oBrush, h.win->oBrush);
+    EXPECT_EQ(Page(f, 1)->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+
+    auto* g = (new kit::TGet)->New(0, 0, {}, f->aDialogs.at(0), 100, 25, {}, {}, 0x405060, 0x708090);
+    const QPalette pal = qobject_cast<QLineEdit*>(WidgetOf(g))->palette();
+    EXPECT_EQ(pal.color(QPalette::Text), QColor(0x40, 0x50, 0x60));
+    EXPECT_EQ(pal.color(QPalette::Base), QColor(0x70, 0x80, 0x90));
+}
+
 struct KeyCase {
     const char* name;
     int field;              // the edit field that has the focus
