@@ -13,15 +13,12 @@
 #include <cmath>
 
 #include "kit/qt/color.h"
+#include "kit/qt/pixels.h"
 #include "kit/qt/widget_peer.h"
 
 namespace kit {
 
 namespace {
-
-// Text cells, for positions given in rows and columns.
-constexpr int kRowPixels = 16;
-constexpr int kColPixels = 8;
 
 constexpr int kTabPadding = 10;       // space left and right of a prompt
 constexpr int kStripIndent = 2;       // space before the first tab
@@ -301,18 +298,12 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
     else
         oBrush = std::make_shared<TBrush>(TBrush{kWhite});
 
-    double top = nTop_.value_or(0);
-    double left = nLeft_.value_or(0);
-    if (!lPixel_.value_or(false)) {
-        top *= kRowPixels;
-        left *= kColPixels;
-    }
+    const qt::Origin at = qt::ControlOrigin(nTop_, nLeft_, lPixel_.value_or(false));
     oWnd = parent;
     if (!parent || !parent->HasWindow()) return this;
 
     nId = GetNewId();
-    CreateChildWindow({static_cast<int>(std::trunc(top)), static_cast<int>(std::trunc(left)),
-                       nWidth_.value_or(300), nHeight_.value_or(200)});
+    CreateChildWindow({at.top, at.left, nWidth_.value_or(300), nHeight_.value_or(200)});
     parent->AddControl(this);
     MeasureTabs();
 

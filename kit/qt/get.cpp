@@ -3,17 +3,13 @@
 #include <QColor>
 #include <QLineEdit>
 
-#include <cmath>
-
 #include "kit/qt/color.h"
+#include "kit/qt/pixels.h"
 #include "kit/qt/widget_peer.h"
 
 namespace kit {
 
 namespace {
-
-constexpr int kRowPixels = 16;
-constexpr int kColPixels = 8;
 
 QLineEdit* EditOf(const TGet* get) { return qobject_cast<QLineEdit*>(qt::WidgetOf(get)); }
 
@@ -65,19 +61,13 @@ TGet* TGet::New(std::optional<double> nRow, std::optional<double> nCol, SetGetBl
     lNoBorder = lNoBorder_.value_or(false);
     lSpinner = lSpinner_.value_or(false);
 
-    double top = nRow.value_or(0);
-    double left = nCol.value_or(0);
-    if (!lPixel.value_or(false)) {
-        top *= kRowPixels;
-        left *= kColPixels;
-    }
+    const qt::Origin at = qt::ControlOrigin(nRow, nCol, lPixel.value_or(false));
     oWnd = parent;
     if (!parent || !parent->HasWindow()) return this;
 
     nId = GetNewId();
     cVarName = cVarName_ ? *cVarName_ : "GET" + std::to_string(nId);
-    CreateChildWindow({static_cast<int>(std::trunc(top)), static_cast<int>(std::trunc(left)),
-                       nWidth_.value_or(100), nHeight_.value_or(25)});
+    CreateChildWindow({at.top, at.left, nWidth_.value_or(100), nHeight_.value_or(25)});
     parent->AddControl(this);
 
     if (QLineEdit* e = EditOf(this)) {

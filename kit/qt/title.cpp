@@ -7,23 +7,15 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
+#include "kit/qt/pixels.h"
 #include "kit/qt/widget_peer.h"
 
 namespace kit {
 
-namespace {
+using qt::WholePixels;
 
-// Drops the fraction toward zero, saturating at the int range.
-int WholePixels(double v) {
-    if (std::isnan(v)) return 0;
-    const double t = std::trunc(v);
-    if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(t);
-}
+namespace {
 
 Gradient DefaultBackGradient() { return {{1.0, RGB(212, 219, 237), RGB(132, 179, 249)}}; }
 Gradient DefaultBaseGradient() { return {{1.0, RGB(255, 255, 255), RGB(204, 204, 204)}}; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +288,19 @@ TEST(FolderLeaf, ColoursReadAsTheKitWritesThem) {
     const QPalette pal = qobject_cast<QLineEdit*>(WidgetOf(g))->palette();
     EXPECT_EQ(pal.color(QPalette::Text), QColor(0x40, 0x50, 0x60));
     EXPECT_EQ(pal.color(QPalette::Base), QColor(0x70, 0x80, 0x90));
+}
+
+// A position far beyond the int range saturates, as Move's does, instead of
+// wrapping round.
+TEST(FolderLeaf, ExtremePositionsSaturate) {
+    Harness h;
+    auto* f = (new kit::TFolderEx)->New(1e12, -1e12, 190, 120, h.win.get());
+    EXPECT_EQ(f->WindowRect().top, INT_MAX);
+    EXPECT_EQ(f->WindowRect().left, INT_MIN);
+    auto* g = (new kit::TGet)->New(-1e12, 1e12, {}, f->aDialogs.at(0), 100, 25, {}, {}, {}, {}, {},
+                                   {}, {}, true);
+    EXPECT_EQ(g->WindowRect().top, INT_MIN);
+    EXPECT_EQ(g->WindowRect().left, INT_MAX);
 }
 
 struct KeyCase {
