@@ -1,7 +1,6 @@
 #include "kit/qt/browse.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "kit/core/window_system.h"
 #include "kit/qt/browse_widget.h"
@@ -26,6 +25,15 @@ bool RightAligned(char cType) {
         default:
             return false;
     }
+}
+
+// The column of a field: headed by the field's name, numbers on the right.
+TXBrwColumn FieldColumn(const table::TWorkArea& area, std::size_t nPos) {
+    TXBrwColumn col;
+    col.cHeader = area.Field(nPos).cName;
+    col.nFieldPos = static_cast<int>(nPos);
+    col.lRight = RightAligned(area.Field(nPos).cType);
+    return col;
 }
 
 }  // namespace
@@ -62,13 +70,7 @@ bool TXBrowse::SetAlias(const std::string& cAliasName, bool lAddCols) {
     if (!area) return false;
     cAlias = area->Alias();
     if (lAddCols) {
-        for (std::size_t i = 0; i < area->FCount(); ++i) {
-            TXBrwColumn col;
-            col.cHeader = area->Field(i).cName;
-            col.nFieldPos = static_cast<int>(i);
-            col.lRight = RightAligned(area->Field(i).cType);
-            aCols.push_back(std::move(col));
-        }
+        for (std::size_t i = 0; i < area->FCount(); ++i) aCols.push_back(FieldColumn(*area, i));
     }
     return true;
 }
@@ -327,12 +329,7 @@ TXBrowse* XBROWSENEW(TWindow* oWnd, std::optional<int> nTop, std::optional<int> 
             table::TWorkArea* area = oBrw->Area();
             for (const std::string& name : *aColFields) {
                 const int pos = area->FieldPos(name);
-                if (pos < 0) continue;
-                TXBrwColumn col;
-                col.cHeader = area->Field(static_cast<std::size_t>(pos)).cName;
-                col.nFieldPos = pos;
-                col.lRight = RightAligned(area->Field(static_cast<std::size_t>(pos)).cType);
-                oBrw->aCols.push_back(std::move(col));
+                if (pos >= 0) oBrw->aCols.push_back(FieldColumn(*area, static_cast<std::size_t>(pos)));
             }
         }
     }
