@@ -8,6 +8,8 @@
 #include <QStyleOptionHeader>
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 #include <string>
 
 #include "kit/qt/browse.h"
@@ -100,7 +102,7 @@ void BrowseWidget::UpdateScrollBars() {
     const long long rows = browse_->RowCount();
     const int page = std::max(1, RowsPerPage());
     verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, static_cast<int>(std::max(0LL, rows - page)));
+    verticalScrollBar()->setRange(0, static_cast<int>(std::clamp<long long>(rows - page, 0, INT_MAX)));
 
     // Sideways by whole columns: the last first column is the one from which
     // the remaining columns fit.
@@ -165,6 +167,10 @@ void BrowseWidget::paintEvent(QPaintEvent*) {
     const std::uint32_t rows = browse_->RowCount();
     const std::uint32_t first = FirstRow();
     const auto current = browse_->CurrentRow();
+    // IsSelected without a multiple selection, the current record looked up once.
+    const bool multi = browse_->MultiSelect();
+    const std::optional<std::uint32_t> currentRec =
+        current ? std::optional(browse_->RecordOfRow(*current)) : std::nullopt;
     const TRowColors sel = hasFocus() ? (browse_->bClrSelFocus ? browse_->bClrSelFocus() : TRowColors{})
                                       : (browse_->bClrSel ? browse_->bClrSel() : TRowColors{});
     const table::TWorkArea* area = browse_->Area();
@@ -176,7 +182,7 @@ void BrowseWidget::paintEvent(QPaintEvent*) {
         ++rowsRead_;
         const int y = headH + i * rowH;
         const std::uint32_t rec = browse_->RecordOfRow(row);
-        const bool selected = browse_->IsSelected(rec);
+        const bool selected = multi ? browse_->IsSelected(rec) : currentRec == rec;
 
         // The record selector: a button-face cell, with a triangle at the current row.
         if (selW > 0) {
