@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include "kit/core/window_system.h"
+
 namespace kit {
 
 namespace {
@@ -53,6 +55,8 @@ bool SameName(std::string_view a, std::string_view b) {
 TWindow::TWindow() = default;
 
 TWindow::~TWindow() {
+    // A main window deleted without Destroy must not stay the main window.
+    ForgetMainWindow(this);
     // Children go first, newest first, while this window still exists.
     while (!owned_.empty()) owned_.pop_back();
 }

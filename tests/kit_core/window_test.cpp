@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/core/window.h"
+#include "kit/core/window_system.h"
 #include "tests/support/model_windows.h"
 
 using kit::Rect;
@@ -134,6 +135,19 @@ TEST(Kit, PanelIsCreatedAtOnceAndRegisteredWithItsParent) {
     orphan.New(0, 0, 9, 9, &unborn);
     EXPECT_FALSE(orphan.HasWindow());
     EXPECT_TRUE(unborn.aControls.empty());
+}
+
+TEST(Kit, AMainWindowDeletedWithoutDestroyIsForgotten) {
+    {
+        auto first = MakeMainWindow();
+        first->Activate();
+        ASSERT_EQ(kit::MainWindow(), first.get());
+    }
+    EXPECT_EQ(kit::MainWindow(), nullptr);
+    auto second = MakeMainWindow();
+    second->Activate();
+    EXPECT_EQ(kit::MainWindow(), second.get());
+    second->Destroy();
 }
 
 }  // namespace
