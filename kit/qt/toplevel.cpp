@@ -205,22 +205,28 @@ void TopLevelWidget::closeEvent(QCloseEvent* e) {
 
 // --- TopLevelPeer --------------------------------------------------------------
 
-TopLevelPeer::TopLevelPeer(TopLevelWidget* widget) : WidgetPeer(widget), widget_(widget) {}
+TopLevelPeer::TopLevelPeer(TopLevelWidget* widget) : WidgetPeer(widget) {}
 
 TopLevelPeer::~TopLevelPeer() {
-    if (widget_) {
-        kit::ForgetMainWindow(widget_->KitWindow());
-        widget_->Detach();
+    if (TopLevelWidget* w = topLevel()) {
+        kit::ForgetMainWindow(w->KitWindow());
+        w->Detach();
     }
 }
 
 void TopLevelPeer::SetGeometry(const Rect& r) {
-    if (widget_) widget_->SetOuterGeometry(r);
+    if (TopLevelWidget* w = topLevel()) w->SetOuterGeometry(r);
 }
 
-Rect TopLevelPeer::Geometry() const { return widget_ ? widget_->OuterGeometry() : Rect{}; }
+Rect TopLevelPeer::Geometry() const {
+    const TopLevelWidget* w = topLevel();
+    return w ? w->OuterGeometry() : Rect{};
+}
 
-Size TopLevelPeer::ClientSize() const { return widget_ ? widget_->ClientArea() : Size{}; }
+Size TopLevelPeer::ClientSize() const {
+    const TopLevelWidget* w = topLevel();
+    return w ? w->ClientArea() : Size{};
+}
 
 TopLevelWidget* TopLevelOf(const TWindow* window) {
     if (!window) return nullptr;

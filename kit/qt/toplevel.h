@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QMargins>
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <tuple>
@@ -64,10 +63,8 @@ public:
     void SetGeometry(const Rect& r) override;
     Rect Geometry() const override;
     Size ClientSize() const override;
-    TopLevelWidget* topLevel() const { return widget_; }
-
-private:
-    QPointer<TopLevelWidget> widget_;
+    // The widget, or nullptr once Qt has deleted it (the base's guarded pointer).
+    TopLevelWidget* topLevel() const { return static_cast<TopLevelWidget*>(widget()); }
 };
 
 // The Qt window system of the kit: installed by Application.
