@@ -52,9 +52,10 @@ TLayout* TLayout::AddChild(std::optional<double> nSize, int nRole) {
 }
 
 kit::Value TLayout::onResized(kit::Arg nSizeType, kit::Arg nNewWidth, kit::Arg nNewHeight) {
-    // A layout without a role, or a column or row reached without sizes,
-    // places nothing; the call is still passed on.
-    if (nType && *nType != 0 && oWnd->ISKINDOF("TLAYOUT") && nNewWidth && nNewHeight) {
+    // A layout without a role, a column or row reached without sizes, or one
+    // whose parent is not a layout (Place finds that) places nothing; the call
+    // is still passed on.
+    if (nType && *nType != 0 && nNewWidth && nNewHeight) {
         if (*nType == 1)
             calculeHorizontal(*nNewWidth, *nNewHeight);
         else if (*nType == 2)
