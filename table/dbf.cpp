@@ -54,10 +54,20 @@ int DaysIn(int y, int m) {
     return m == 2 && IsLeap(y) ? 29 : d[m - 1];
 }
 
+// Appends v as exactly `digits` decimal digits (v >= 0, v < 10^digits).
+void AppendDigits(unsigned v, int digits, std::string& out) {
+    char buf[4];
+    for (int k = digits - 1; k >= 0; --k, v /= 10) buf[k] = static_cast<char>('0' + v % 10);
+    out.append(buf, static_cast<std::size_t>(digits));
+}
+
+// "YYYY-MM-DD" for a valid date of years 1..9999.
 void AppendDate(int y, int m, int d, std::string& out) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    out += buf;
+    AppendDigits(static_cast<unsigned>(y), 4, out);
+    out.push_back('-');
+    AppendDigits(static_cast<unsigned>(m), 2, out);
+    out.push_back('-');
+    AppendDigits(static_cast<unsigned>(d), 2, out);
 }
 
 // Civil date from a day count since 1970-01-01.
@@ -377,9 +387,12 @@ void TDbfFile::Decode(const unsigned char* rec, const TField& f, std::string& ou
             CivilFromDays(static_cast<long long>(day) - 2440588 + s / 86400, y, m, d);
             if (y > 9999) return;
             AppendDate(y, m, d, out);
-            char buf[32];
-            std::snprintf(buf, sizeof buf, " %02u:%02u:%02u", (s / 3600) % 24, (s / 60) % 60, s % 60);
-            out += buf;
+            out.push_back(' ');
+            AppendDigits((s / 3600) % 24, 2, out);
+            out.push_back(':');
+            AppendDigits((s / 60) % 60, 2, out);
+            out.push_back(':');
+            AppendDigits(s % 60, 2, out);
             return;
         }
         case '0': {
