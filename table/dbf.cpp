@@ -175,6 +175,8 @@ std::unique_ptr<TDbfFile> TDbfFile::Open(const std::string& cName, bool lShared,
     t->nRecordLen_ = head[10] | (unsigned(head[11]) << 8);
     if (t->nHeaderLen_ < 33 || t->nHeaderLen_ > fileSize) return fail(OS_INVALID_DATA, "bad header length");
     if (t->nRecordLen_ < 1) return fail(OS_INVALID_DATA, "bad record length");
+    // The end-of-file position, RecCount() + 1, must fit a record number.
+    if (t->nRecCount_ == UINT32_MAX) return fail(OS_INVALID_DATA, "too many records");
     if (std::uint64_t(t->nHeaderLen_) + std::uint64_t(t->nRecCount_) * t->nRecordLen_ > fileSize)
         return fail(OS_INVALID_DATA, "record count larger than the file holds");
 

@@ -431,6 +431,21 @@ TEST_F(TableTest, ReadsByNumberAcrossCacheBlocks) {
     EXPECT_EQ(a.FieldTextAt(0, 0), "");
 }
 
+// 2^32 - 1 records of one byte (no fields) in a sparse file: the end of file
+// would be record 0.
+TEST_F(TableTest, ARecordCountWithoutRoomForTheEndOfFileIsRefused) {
+    std::string head = TableBytes({}, {});
+    head.replace(4, 4, Le32(UINT32_MAX));
+    head.replace(10, 2, Le16(1));
+    WriteFile("HUGE.dbf", head);
+    if (::truncate("HUGE.dbf", off_t(head.size()) + off_t(UINT32_MAX)) != 0) GTEST_SKIP() << "no sparse file";
+    EXPECT_FALSE(DbUseArea(true, {}, "HUGE", {}, true, true));
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].nSubCode, 1001);
+    EXPECT_EQ(errors_[0].nOsCode, table::OS_INVALID_DATA);
+    EXPECT_EQ(errors_[0].cOperation, "too many records");
+}
+
 TEST_F(TableTest, ProgramEndClosesEveryTable) {
     WriteSmall("T.dbf");
     ASSERT_TRUE(DbUseArea(true, {}, "T", "ONE", true, true));
