@@ -1,8 +1,5 @@
 // Top-level windows: New, Activate and the close road, on the installed
 // window system (or on the model when there is none).
-#include <algorithm>
-#include <cctype>
-
 #include "kit/core/error.h"
 #include "kit/core/window.h"
 #include "kit/core/window_system.h"
@@ -17,12 +14,6 @@ bool g_loopRunning = false;
 
 constexpr int kCellHeight = 16;
 constexpr int kCellWidth = 8;
-
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 }  // namespace
 
@@ -59,7 +50,7 @@ TWindow* TWindow::New(Arg nTop, Arg nLeft, Arg nBottom, Arg nRight, std::optiona
         nStyle = *nStyle_;
     } else {
         nStyle = WS_CLIPCHILDREN;
-        if (Upper(cBorder.value_or("SINGLE")) == "SINGLE") nStyle |= WS_THICKFRAME;
+        if (SameName(cBorder.value_or("SINGLE"), "SINGLE")) nStyle |= WS_THICKFRAME;
         if (lCaption.value_or(true)) {
             nStyle |= WS_CAPTION;
             if (lSysMenu.value_or(true)) nStyle |= WS_SYSMENU;
@@ -108,11 +99,11 @@ void TWindow::Activate(std::optional<std::string> cShow, MouseBlock bLClicked_, 
                        ValidBlock bValid_, DropBlock bDropFiles_, MouseBlock /*bLButtonUp*/) {
     // 1. The show state and the callbacks given (the scroll blocks would go to
     // scroll bars; this kit's windows have none).
-    const std::string show = Upper(cShow.value_or("NORMAL"));
+    const std::string show = cShow.value_or("NORMAL");
     ShowState state = ShowState::Normal;
-    if (show == "HIDDEN") state = ShowState::Hidden;
-    if (show == "ICONIZED") state = ShowState::Iconized;
-    if (show == "MAXIMIZED") state = ShowState::Maximized;
+    if (SameName(show, "HIDDEN")) state = ShowState::Hidden;
+    if (SameName(show, "ICONIZED")) state = ShowState::Iconized;
+    if (SameName(show, "MAXIMIZED")) state = ShowState::Maximized;
     if (bLClicked_) bLClicked = std::move(bLClicked_);
     if (bRClicked_) bRClicked = std::move(bRClicked_);
     if (bPainted_) bPainted = std::move(bPainted_);
