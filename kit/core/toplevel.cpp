@@ -1,6 +1,7 @@
 // Top-level windows: New, Activate and the close road, on the installed
 // window system (or on the model when there is none).
 #include "kit/core/error.h"
+#include "kit/core/pixels.h"
 #include "kit/core/window.h"
 #include "kit/core/window_system.h"
 
@@ -12,8 +13,6 @@ WindowSystem* g_windowSystem = nullptr;
 TWindow* g_mainWindow = nullptr;
 bool g_loopRunning = false;
 
-constexpr int kCellHeight = 16;
-constexpr int kCellWidth = 8;
 
 }  // namespace
 

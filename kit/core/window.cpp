@@ -1,5 +1,7 @@
 #include "kit/core/window.h"
 
+#include "kit/core/pixels.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -13,16 +15,6 @@ namespace {
 
 int g_lastId = 100;
 PeerFactory* g_peerFactory = nullptr;
-
-// Drops the fraction toward zero; out-of-range values saturate instead of
-// overflowing.
-int ToPixels(double v) {
-    if (std::isnan(v)) return 0;
-    double t = std::trunc(v);
-    if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(t);
-}
 
 // The inclusive far edge of a span, saturated to the int range.
 int Edge(int start, int length) {
@@ -41,14 +33,6 @@ void ResetIdCounterForTests() { g_lastId = 100; }
 
 void SetPeerFactory(PeerFactory* factory) { g_peerFactory = factory; }
 PeerFactory* GetPeerFactory() { return g_peerFactory; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 // --- TWindow -----------------------------------------------------------------
 

@@ -1,24 +1,11 @@
 // Pixel positions of the kit's controls on Qt.
 #pragma once
 
-#include <climits>
-#include <cmath>
 #include <optional>
 
+#include "kit/core/pixels.h"
+
 namespace kit::qt {
-
-// Drops the fraction toward zero, saturating at the int range, as Move does.
-inline int WholePixels(double v) {
-    if (std::isnan(v)) return 0;
-    const double t = std::trunc(v);
-    if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(t);
-}
-
-// A text cell, for controls placed in rows and columns instead of pixels.
-inline constexpr int kCellHeight = 16;
-inline constexpr int kCellWidth = 8;
 
 struct Origin {
     int top = 0;
@@ -34,7 +21,7 @@ inline Origin ControlOrigin(std::optional<double> nRow, std::optional<double> nC
         top *= kCellHeight;
         left *= kCellWidth;
     }
-    return {WholePixels(top), WholePixels(left)};
+    return {ToPixels(top), ToPixels(left)};
 }
 
 }  // namespace kit::qt

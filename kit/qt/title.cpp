@@ -13,7 +13,6 @@
 
 namespace kit {
 
-using qt::WholePixels;
 
 namespace {
 
@@ -112,13 +111,13 @@ TTitle* TTitle::New(TWindow* parent, std::optional<double> nTop, std::optional<d
 
     SetTop(top);
     SetLeft(left);
-    nBottom = WholePixels(bottom);
-    nRight = WholePixels(right);
+    nBottom = ToPixels(bottom);
+    nRight = ToPixels(right);
     oWnd = parent;
     if (parent && parent->HasWindow()) {
         nId = GetNewId();
-        CreateChildWindow({WholePixels(top), WholePixels(left), WholePixels(right - left + 1),
-                           WholePixels(bottom - top + 1)});
+        CreateChildWindow({ToPixels(top), ToPixels(left), ToPixels(right - left + 1),
+                           ToPixels(bottom - top + 1)});
         parent->AddControl(this);
         CoorsUpdate();
     }
@@ -227,7 +226,7 @@ void TTitle::PaintRow(QPainter& painter, const TTitleText& row) {
 
     // The starting point, in whole pixels, is the top-left corner of the
     // first character cell; the baseline turns about it.
-    const QPoint origin(WholePixels(row.nCol - 1), WholePixels(row.nRow - 1));
+    const QPoint origin(ToPixels(row.nCol - 1), ToPixels(row.nRow - 1));
     paintedOrigins_.push_back(origin);
 
     const QString text = QString::fromStdString(row.cText);
