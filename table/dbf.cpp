@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/core/names.h"
 #include "table/codepage.h"
 #include "table/io.h"
 #include "table/memo.h"
@@ -23,18 +24,6 @@ using io::ReadAt;
 namespace {
 
 constexpr std::size_t kCacheBytes = 64 * 1024;
-
-bool EqualNoCase(const std::string& a, const char* b) {
-    std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool IsFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
 bool IsVisualFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
@@ -127,7 +116,7 @@ TResolvedName ResolveName(const std::string& cName, const char* defaultExt) {
     if (!d) return r;
     std::string best;
     while (dirent* e = ::readdir(d)) {
-        if (EqualNoCase(base, e->d_name) && (best.empty() || best > e->d_name)) best = e->d_name;
+        if (kit::SameName(base, e->d_name) && (best.empty() || best > e->d_name)) best = e->d_name;
     }
     ::closedir(d);
     if (!best.empty()) r.cPath = dir + best;
@@ -240,7 +229,7 @@ std::unique_ptr<TDbfFile> TDbfFile::Open(const std::string& cName, bool lShared,
             if (::stat(other.cPath.c_str(), &ms) == 0) memoName = other;
         }
         const std::string& p = memoName.cPath;
-        bool fpt = p.size() >= 4 && EqualNoCase(p.substr(p.size() - 4), ".fpt");
+        bool fpt = p.size() >= 4 && kit::SameName(p.substr(p.size() - 4), ".fpt");
         TMemoFile::Kind kind = fpt ? TMemoFile::Kind::Fpt
                                    : (v == 0x83 ? TMemoFile::Kind::Dbt3 : TMemoFile::Kind::Dbt4);
         t->memo_ = TMemoFile::Open(memoName.cPath, memoName.cFileName, kind, lReadOnly, failure);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "kit/core/error.h"
+#include "kit/core/names.h"
 
 namespace table {
 
@@ -63,9 +64,8 @@ const TField& TWorkArea::Field(std::size_t i) const {
 }
 
 int TWorkArea::FieldPos(std::string_view cName) const {
-    const std::string want = Upper(cName);
     for (std::size_t i = 0; i < FCount(); ++i)
-        if (Upper(file_->Fields()[i].cName) == want) return static_cast<int>(i);
+        if (kit::SameName(file_->Fields()[i].cName, cName)) return static_cast<int>(i);
     return -1;
 }
 
@@ -151,7 +151,7 @@ bool DbUseArea(bool lNewArea, const std::optional<std::string>& cDriver, const s
     TWorkArea& area = areas.Get(areas.nCurrent);
     area.Close();
 
-    if (cDriver && !cDriver->empty() && Upper(*cDriver) != "DBFNTX") {
+    if (cDriver && !cDriver->empty() && !kit::SameName(*cDriver, "DBFNTX")) {
         CommandError(kErrBadDriver, "Unknown table driver: " + *cDriver, cName);
         return false;
     }
@@ -210,10 +210,9 @@ bool DbSelectArea(int n) {
 TWorkArea* WorkArea(int n) { return n >= 1 && n <= kMaxAreas ? &Areas().Get(n) : nullptr; }
 
 TWorkArea* FindArea(std::string_view cAlias) {
-    const std::string want = Upper(cAlias);
-    if (want.empty()) return nullptr;
+    if (cAlias.empty()) return nullptr;
     for (auto& p : Areas().a)
-        if (p && p->Used() && p->Alias() == want) return p.get();
+        if (p && p->Used() && kit::SameName(p->Alias(), cAlias)) return p.get();
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/core/names.h"
 #include "kit/core/peer.h"
 #include "kit/core/types.h"
 
@@ -207,7 +208,5 @@ public:
     TPanel* New(double nTop, double nLeft, double nBottom, double nRight, TWindow* oWnd);
 };
 
-// Compares two names without regard to (ASCII) case.
-bool SameName(std::string_view a, std::string_view b);
 
 }  // namespace kit
