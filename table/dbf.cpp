@@ -174,7 +174,8 @@ std::unique_ptr<TDbfFile> TDbfFile::Open(const std::string& cName, bool lShared,
     if (ReadAt(fd, desc.data(), desc.size(), 32) < desc.size()) return fail(OS_INVALID_DATA, "header is short");
     unsigned offset = 0;
     bool hasMemo = false;
-    for (std::size_t pos = 0; pos < desc.size() && desc[pos] != 0x0D; pos += 32) {
+    std::size_t pos = 0;
+    for (; pos < desc.size() && desc[pos] != 0x0D; pos += 32) {
         if (pos + 32 > desc.size()) return fail(OS_INVALID_DATA, "field descriptors run past the header");
         const unsigned char* d = desc.data() + pos;
         TField f;
@@ -210,6 +211,9 @@ std::unique_ptr<TDbfFile> TDbfFile::Open(const std::string& cName, bool lShared,
         offset += f.nLen;
         t->aFields_.push_back(std::move(f));
     }
+    // The terminator belongs to the header: a header length short of it would
+    // shift every record.
+    if (pos >= desc.size()) return fail(OS_INVALID_DATA, "header ends inside the field descriptors");
     if (offset + 1 != t->nRecordLen_) return fail(OS_INVALID_DATA, "record length disagrees with the fields");
 
     if (hasMemo) {

@@ -283,6 +283,33 @@ TEST_F(TableTest, OpenErrorsNameTheFileAndTheReason) {
     }
 }
 
+// The header length counts the descriptors and their terminator; writers may
+// keep more after it (a backlink area), but less would shift every record.
+TEST_F(TableTest, HeaderLengthMustHoldTheDescriptorTerminator) {
+    const std::string bytes = TableBytes({{"A", 'C', 3}, {"B", 'C', 2}}, {" abcde"});
+    const unsigned exact = 32 + 2 * 32 + 1;
+    for (int extra : {-1, 0, 1, 263}) {
+        SCOPED_TRACE(extra);
+        std::string t = bytes;
+        if (extra > 0) t.insert(exact, std::string(std::size_t(extra), '\0'));
+        t.replace(8, 2, Le16(unsigned(int(exact) + extra)));
+        WriteFile("H.dbf", t);
+        errors_.clear();
+        const bool opened = DbUseArea(true, {}, "H", {}, true, true);
+        if (extra < 0) {
+            EXPECT_FALSE(opened);
+            ASSERT_EQ(errors_.size(), 1u);
+            EXPECT_EQ(errors_[0].nOsCode, table::OS_INVALID_DATA);
+            EXPECT_EQ(errors_[0].cOperation, "header ends inside the field descriptors");
+            continue;
+        }
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(table::CurrentArea().FieldText(0), "abc");
+        EXPECT_EQ(table::CurrentArea().FieldText(1), "de");
+        table::DbCloseArea();
+    }
+}
+
 TEST_F(TableTest, RetryOpensAgain) {
     answers_ = {kit::ErrorAnswer::Retry, kit::ErrorAnswer::Retry, kit::ErrorAnswer::Default};
     EXPECT_FALSE(DbUseArea(true, {}, "NOPE", {}, true, false));
