@@ -102,6 +102,57 @@ int OsCodeFromErrno(int err) {
     }
 }
 
+namespace {
+
+// Why a file of this kind is refused: code and reason.
+int RefuseKind(mode_t mode, std::string& cReason) {
+    if (S_ISDIR(mode)) {
+        cReason = "is a directory";
+        return 5;
+    }
+    const char* kind = S_ISFIFO(mode)   ? "a named pipe"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "of an unknown kind";
+    cReason = std::string("not a regular file (") + kind + ")";
+    return OS_NOT_SUPPORTED;
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& cPath, bool lReadOnly, int& nOsCode, std::string& cReason) {
+    struct stat st;
+    if (::stat(cPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        nOsCode = RefuseKind(st.st_mode, cReason);
+        return -1;
+    }
+    // O_NONBLOCK: the open of a FIFO or a device swapped in meanwhile must
+    // not wait; the descriptor is checked before anything is read.
+    const int fd = ::open(cPath.c_str(), (lReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int err = errno;
+        nOsCode = OsCodeFromErrno(err);
+        cReason = std::strerror(err);
+        return -1;
+    }
+    int flags = 0;
+    if (::fstat(fd, &st) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0) {
+        const int err = errno;
+        ::close(fd);
+        nOsCode = OsCodeFromErrno(err);
+        cReason = std::strerror(err);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        nOsCode = RefuseKind(st.st_mode, cReason);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 TResolvedName ResolveName(const std::string& cName, const char* defaultExt) {
     std::string dir, base = cName;
     if (auto slash = cName.rfind('/'); slash != std::string::npos) {
@@ -130,11 +181,10 @@ std::unique_ptr<TDbfFile> TDbfFile::Open(const std::string& cName, bool lShared,
         failure = {kOpenErrorTable, os, name.cFileName, std::move(why)};
         return nullptr;
     };
-    int fd = ::open(name.cPath.c_str(), (lReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        return fail(OsCodeFromErrno(err), std::strerror(err));
-    }
+    int os = 0;
+    std::string why;
+    const int fd = OpenRegularFile(name.cPath, lReadOnly, os, why);
+    if (fd < 0) return fail(os, std::move(why));
     std::unique_ptr<TDbfFile> t(new TDbfFile);
     t->fd_ = fd;
     t->cFileName_ = name.cFileName;
@@ -150,7 +200,6 @@ std::unique_ptr<TDbfFile> TDbfFile::Open(const std::string& cName, bool lShared,
 
     struct stat st;
     if (::fstat(fd, &st) != 0) return fail(OsCodeFromErrno(errno), std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return fail(5, "not a regular file");
     const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
 
     unsigned char head[32];
@@ -174,7 +223,8 @@ std::unique_ptr<TDbfFile> TDbfFile::Open(const std::string& cName, bool lShared,
     if (ReadAt(fd, desc.data(), desc.size(), 32) < desc.size()) return fail(OS_INVALID_DATA, "header is short");
     unsigned offset = 0;
     bool hasMemo = false;
-    for (std::size_t pos = 0; pos < desc.size() && desc[pos] != 0x0D; pos += 32) {
+    std::size_t pos = 0;
+    for (; pos < desc.size() && desc[pos] != 0x0D; pos += 32) {
         if (pos + 32 > desc.size()) return fail(OS_INVALID_DATA, "field descriptors run past the header");
         const unsigned char* d = desc.data() + pos;
         TField f;
@@ -210,6 +260,9 @@ std::unique_ptr<TDbfFile> TDbfFile::Open(const std::string& cName, bool lShared,
         offset += f.nLen;
         t->aFields_.push_back(std::move(f));
     }
+    // The terminator belongs to the header: a header length short of it would
+    // shift every record.
+    if (pos >= desc.size()) return fail(OS_INVALID_DATA, "header ends inside the field descriptors");
     if (offset + 1 != t->nRecordLen_) return fail(OS_INVALID_DATA, "record length disagrees with the fields");
 
     if (hasMemo) {

@@ -18,6 +18,10 @@ namespace table {
 // System code of an open error for a damaged or unsupported file.
 inline constexpr int OS_INVALID_DATA = 13;
 
+// System code of an open error for a file that is not a regular file (a
+// FIFO, a device, a socket): the request is not supported.
+inline constexpr int OS_NOT_SUPPORTED = 50;
+
 // Open error subcodes.
 inline constexpr int kOpenErrorTable = 1001;
 inline constexpr int kOpenErrorMemo = 1002;
@@ -53,6 +57,16 @@ TResolvedName ResolveName(const std::string& cName, const char* defaultExt);
 
 // Maps an errno of open() to a system code (2, 5, ...).
 int OsCodeFromErrno(int err);
+
+// Opens a table or memo file for reading, and for writing too unless
+// lReadOnly, close-on-exec. Only a regular file is kept: a directory is
+// refused with 5, anything else (a FIFO, a device, a socket) with
+// OS_NOT_SUPPORTED, before a byte is read from it; the kind is looked at
+// before the open as well, so such a file is normally not opened at all. The
+// open itself neither blocks (a FIFO without a writer) nor takes a
+// controlling terminal. Returns the descriptor, or -1 with nOsCode and
+// cReason set.
+int OpenRegularFile(const std::string& cPath, bool lReadOnly, int& nOsCode, std::string& cReason);
 
 class TMemoFile;
 

@@ -40,11 +40,10 @@ std::unique_ptr<TMemoFile> TMemoFile::Open(const std::string& cPath, const std::
         failure = {kOpenErrorMemo, os, cFileName, std::move(why)};
         return nullptr;
     };
-    int fd = ::open(cPath.c_str(), (lReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        return fail(OsCodeFromErrno(err), std::strerror(err));
-    }
+    int os = 0;
+    std::string why;
+    const int fd = OpenRegularFile(cPath, lReadOnly, os, why);
+    if (fd < 0) return fail(os, std::move(why));
     std::unique_ptr<TMemoFile> m(new TMemoFile);
     m->fd_ = fd;
     m->kind_ = kind;

@@ -122,10 +122,11 @@ void TWindow::CoorsUpdate() {
 void TWindow::AdjClient() {
     if (!oClient) return;
     const Size c = ClientSize();
+    // In double: Move saturates a size past the int range.
     if (IsTopLevel())
-        oClient->Move(-1, -1, c.width + 2, c.height + 3);
+        oClient->Move(-1, -1, c.width + 2.0, c.height + 3.0);
     else
-        oClient->Move(0, 0, c.width, c.height + 1);
+        oClient->Move(0, 0, c.width, c.height + 1.0);
 }
 
 Size TWindow::ClientSize() const {

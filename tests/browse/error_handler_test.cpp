@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -147,6 +149,46 @@ TEST(ErrorHandler, QuietRefusalWritesNothingAndAsksNothing) {
     EXPECT_EQ(handler(OpenError(5)), kit::ErrorAnswer::Default);
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(exists("error.log"));
+}
+
+// An odd file in place of the table or its memo file is reported and asked
+// about; a directory stays a quiet access denial.
+TEST(ErrorHandler, AnOddTableOrMemoFileIsReportedAndAsked) {
+    struct Case {
+        const char* file;
+        void (*make)(const char* path);
+        const char* line;  // the description line; empty: quiet
+    };
+    const Case cases[] = {
+        {"CUSTOMER.dbf", [](const char* p) { ASSERT_EQ(::mkfifo(p, 0644), 0); },
+         "(DOS Error 50) DBFNTX/1001  Open error: CUSTOMER.dbf\nOperation: not a regular file (a named pipe)"},
+        {"CUSTOMER.dbt", [](const char* p) { browse_test::fs::create_symlink("/dev/zero", p); },
+         "(DOS Error 50) DBFNTX/1002  Open error: CUSTOMER.dbt\nOperation: not a regular file (a character device)"},
+        {"CUSTOMER.dbf", [](const char* p) { browse_test::fs::create_directory(p); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WorkDir dir(true);
+        browse_test::fs::remove(c.file);
+        c.make(c.file);
+        int asked = 0;
+        kit::qt::ErrorHandlerOptions opt;
+        opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
+            ++asked;
+            return DialogChoice::Default;
+        };
+        opt.loopRunning = [] { return false; };
+        const kit::ErrorHandler previous = kit::SetErrorHandler(kit::qt::MakeErrorHandler(opt));
+        EXPECT_FALSE(table::DbUseArea(true, {}, "CUSTOMER", "cust1", true, false));
+        kit::SetErrorHandler(previous);
+        table::CloseAll();
+        const bool quiet = *c.line == 0;
+        EXPECT_EQ(asked, quiet ? 0 : 1);
+        EXPECT_EQ(exists("error.log"), !quiet);
+        if (!quiet) {
+            EXPECT_NE(ReadFile("error.log").find(c.line), std::string::npos) << ReadFile("error.log");
+        }
+    }
 }
 
 TEST(ErrorHandler, AReportThatCannotBeWrittenIsIgnored) {

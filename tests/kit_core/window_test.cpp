@@ -100,6 +100,14 @@ TEST(Kit, TopLevelFitsItsClientBeyondTheClientArea) {
     EXPECT_EQ(main->Height(), 425);
 }
 
+TEST(Kit, AClientFittedAtTheIntLimitSaturates) {
+    auto main = MakeMainWindow({0, 0, INT_MAX, INT_MAX}, {0, 0, 0, 0});
+    auto* client = MakeContent(main.get(), {0, 0, 10, 10});
+    main->oClient = client;
+    main->ReSize();
+    EXPECT_EQ(client->WindowRect(), (Rect{-1, -1, INT_MAX, INT_MAX}));
+}
+
 TEST(Kit, ControlIdsRunFrom101To30000ThenFrom100) {
     kit::ResetIdCounterForTests();
     EXPECT_EQ(kit::GetNewId(), 101);

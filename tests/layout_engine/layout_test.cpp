@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,19 @@ TEST(TLayout, ColumnsAndRowsOfOneParentArePlacedIndependently) {
     root->SizeMessage(0, 600, 400);
     EXPECT_EQ(column->WindowRect(), (Rect{0, 0, 75, 400}));
     EXPECT_EQ(row->WindowRect(), (Rect{0, 0, 600, 50}));
+}
+
+// A fixed row past the int range saturates, and so does the client control
+// fitted to it one pixel taller.
+TEST(TLayout, AClientOfARowAtTheIntLimitSaturates) {
+    auto main = MakeMainWindow();
+    TLayout* root = NewRoot(main.get());
+    auto* row = root->addVLayout(3e9);
+    auto* content = testsupport::MakeContent(row, {10, 10, 300, 200});
+    row->oClient = content;
+    root->SizeMessage(0, 600, 400);
+    EXPECT_EQ(row->WindowRect(), (Rect{0, 0, 600, INT_MAX}));
+    EXPECT_EQ(content->WindowRect(), (Rect{0, 0, 600, INT_MAX}));
 }
 
 TEST(TLayout, AChildAddedAfterAPassWaitsForTheNextSizeChange) {

@@ -283,6 +283,76 @@ TEST_F(TableTest, OpenErrorsNameTheFileAndTheReason) {
     }
 }
 
+// The header length counts the descriptors and their terminator; writers may
+// keep more after it (a backlink area), but less would shift every record.
+TEST_F(TableTest, HeaderLengthMustHoldTheDescriptorTerminator) {
+    const std::string bytes = TableBytes({{"A", 'C', 3}, {"B", 'C', 2}}, {" abcde"});
+    const unsigned exact = 32 + 2 * 32 + 1;
+    for (int extra : {-1, 0, 1, 263}) {
+        SCOPED_TRACE(extra);
+        std::string t = bytes;
+        if (extra > 0) t.insert(exact, std::string(std::size_t(extra), '\0'));
+        t.replace(8, 2, Le16(unsigned(int(exact) + extra)));
+        WriteFile("H.dbf", t);
+        errors_.clear();
+        const bool opened = DbUseArea(true, {}, "H", {}, true, true);
+        if (extra < 0) {
+            EXPECT_FALSE(opened);
+            ASSERT_EQ(errors_.size(), 1u);
+            EXPECT_EQ(errors_[0].nOsCode, table::OS_INVALID_DATA);
+            EXPECT_EQ(errors_[0].cOperation, "header ends inside the field descriptors");
+            continue;
+        }
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(table::CurrentArea().FieldText(0), "abc");
+        EXPECT_EQ(table::CurrentArea().FieldText(1), "de");
+        table::DbCloseArea();
+    }
+}
+
+// Only a regular file is opened. A FIFO or a device, as the table or as its
+// memo file, is refused before anything is read (a FIFO without a writer must
+// not block the open) with a code that is not access denied; a directory is
+// access denied.
+TEST_F(TableTest, OnlyRegularFilesAreOpened) {
+    const std::string memoTable = TableBytes({{"M", 'M', 10}}, {"          "}, 0x83);
+    struct Kind {
+        const char* what;
+        void (*make)(const char* path);
+        int os;
+        const char* reason;
+    };
+    const Kind kinds[] = {
+        {"FIFO", [](const char* p) { ASSERT_EQ(::mkfifo(p, 0644), 0); }, table::OS_NOT_SUPPORTED,
+         "not a regular file (a named pipe)"},
+        {"link to /dev/zero", [](const char* p) { fs::create_symlink("/dev/zero", p); }, table::OS_NOT_SUPPORTED,
+         "not a regular file (a character device)"},
+        {"directory", [](const char* p) { fs::create_directory(p); }, kit::OS_ACCESS_DENIED, "is a directory"},
+    };
+    for (const Kind& k : kinds) {
+        for (bool memo : {false, true}) {
+            for (bool readOnly : {false, true}) {
+                SCOPED_TRACE(std::string(k.what) + (memo ? " as the memo" : " as the table") +
+                             (readOnly ? ", read-only" : ", read-write"));
+                fs::remove_all(dir_);
+                fs::create_directory(dir_);
+                fs::current_path(dir_);
+                if (memo) WriteFile("T.dbf", memoTable);
+                k.make(memo ? "T.dbt" : "T.dbf");
+                errors_.clear();
+                EXPECT_FALSE(DbUseArea(true, {}, "T", {}, true, readOnly));
+                ASSERT_EQ(errors_.size(), 1u);
+                const kit::TError& e = errors_[0];
+                EXPECT_EQ(e.nSubCode, memo ? table::kOpenErrorMemo : table::kOpenErrorTable);
+                EXPECT_EQ(e.cFileName, memo ? "T.dbt" : "T.dbf");
+                EXPECT_EQ(e.nOsCode, k.os);
+                EXPECT_EQ(e.cOperation, k.reason);
+                EXPECT_EQ(table::ALIAS(), "");
+            }
+        }
+    }
+}
+
 TEST_F(TableTest, RetryOpensAgain) {
     answers_ = {kit::ErrorAnswer::Retry, kit::ErrorAnswer::Retry, kit::ErrorAnswer::Default};
     EXPECT_FALSE(DbUseArea(true, {}, "NOPE", {}, true, false));
