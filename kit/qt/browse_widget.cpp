@@ -323,9 +323,16 @@ void BrowseWidget::paintEvent(QPaintEvent*) {
             } else {
                 buf = browse_->CellText(row, c);
             }
-            // A character takes at most 4 bytes of UTF-8.
-            QString s = QString::fromUtf8(buf.data(), static_cast<qsizetype>(std::min(buf.size(), std::size_t(chars) * 4)));
-            s.truncate(chars);
+            // The characters the cell shows: the start of the text, or its
+            // end when it is aligned right (a character takes at most 4
+            // bytes of UTF-8).
+            QString s;
+            if (col.lRight) {
+                s = QString::fromStdString(buf).right(chars);
+            } else {
+                s = QString::fromUtf8(buf.data(), static_cast<qsizetype>(std::min(buf.size(), std::size_t(chars) * 4)));
+                s.truncate(chars);
+            }
             s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
             p.drawText(cell, (col.lRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
                        s);
