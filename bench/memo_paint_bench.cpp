@@ -144,18 +144,31 @@ int main(int argc, char** argv) {
                     peer.W()->RowsReadLastPaint(), shown);
 
         Side* sides[] = {&peer, &subject, &floor};
+        // Paints the showing of later windows caused in earlier ones (focus,
+        // activation) are done before timing starts.
+        for (const auto until = Clock::now() + std::chrono::milliseconds(300); Clock::now() < until;)
+            QCoreApplication::processEvents();
+        auto paints = [&] {
+            int n = 0;
+            for (Side* s : sides) n += s->W()->PaintCount();
+            return n;
+        };
+        int foreign = 0;  // paints of the other sides during a side's passes
         for (int r = 0; r < kRounds; ++r) {
             // The order of the sides turns every round.
             for (int k = 0; k < 3; ++k) {
                 Side& s = *sides[(r + k) % 3];
+                const int before = paints();
                 const auto t0 = Clock::now();
                 for (int p = 0; p < kPassesPerRound; ++p) s.Pass();
                 s.rounds.push_back(std::chrono::duration<double>(Clock::now() - t0).count() / kPassesPerRound);
+                foreign += paints() - before - kPassesPerRound;
             }
         }
         for (Side* s : sides)
             std::printf("%-12s per resize: min %8.3f ms, median %8.3f ms\n", s->name,
                         *std::min_element(s->rounds.begin(), s->rounds.end()) * 1e3, Median(s->rounds) * 1e3);
+        if (foreign != 0) std::printf("warning: %d paints of other browses fell into the timed passes\n", foreign);
         std::vector<double> ratio, floorRatio;
         for (int r = 0; r < kRounds; ++r) {
             ratio.push_back(subject.rounds[r] / peer.rounds[r]);
