@@ -327,15 +327,15 @@ std::string TDbfFile::FieldText(std::uint32_t n, std::size_t i) const {
     return s;
 }
 
-void TDbfFile::FieldText(std::uint32_t n, std::size_t i, std::string& out) const {
+void TDbfFile::FieldText(std::uint32_t n, std::size_t i, std::string& out, std::size_t nMaxBytes) const {
     out.clear();
     if (i >= aFields_.size()) return;
     const unsigned char* r = Record(n);
     if (!r) return;
-    Decode(r, aFields_[i], out);
+    Decode(r, aFields_[i], out, nMaxBytes);
 }
 
-void TDbfFile::Decode(const unsigned char* rec, const TField& f, std::string& out) const {
+void TDbfFile::Decode(const unsigned char* rec, const TField& f, std::string& out, std::size_t nMaxBytes) const {
     const unsigned char* p = rec + 1 + f.nOffset;
     std::size_t n = f.nLen;
     auto raw = [&] { AppendCp437AsUtf8(p, TrimmedEnd(p, n, true), out); };
@@ -352,7 +352,7 @@ void TDbfFile::Decode(const unsigned char* rec, const TField& f, std::string& ou
             }
         }
         if (memo_ && block > 0) {
-            std::string m = memo_->Read(block);
+            std::string m = memo_->Read(block, nMaxBytes);
             AppendCp437AsUtf8(reinterpret_cast<const unsigned char*>(m.data()), m.size(), out);
         }
         return;
@@ -360,7 +360,7 @@ void TDbfFile::Decode(const unsigned char* rec, const TField& f, std::string& ou
     switch (f.cType) {
         case 'C':
         case 'V':
-            raw();
+            AppendCp437AsUtf8(p, std::min(TrimmedEnd(p, n, true), nMaxBytes), out);
             return;
         case 'N':
         case 'F': {

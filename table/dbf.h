@@ -107,13 +107,17 @@ public:
     //  I +    the 32-bit integer; Y the currency with 4 decimals;
     //  O, B   the double (shortest text that reads back the same);
     //  T @    "YYYY-MM-DD HH:MM:SS", "" when empty; 0 the bytes in hex.
-    void FieldText(std::uint32_t n, std::size_t i, std::string& out) const;
+    // nMaxBytes bounds the text of a C, V or memo field to its first
+    // nMaxBytes stored bytes (one character each), read and decoded alone:
+    // what a grid cell needs, at a cost that does not grow with the value.
+    // The other types are short and always come whole.
+    void FieldText(std::uint32_t n, std::size_t i, std::string& out, std::size_t nMaxBytes = SIZE_MAX) const;
     std::string FieldText(std::uint32_t n, std::size_t i) const;
 
 private:
     TDbfFile() = default;
     bool LoadBlock(std::uint32_t n) const;
-    void Decode(const unsigned char* rec, const TField& f, std::string& out) const;
+    void Decode(const unsigned char* rec, const TField& f, std::string& out, std::size_t nMaxBytes) const;
 
     int fd_ = -1;
     std::string cFileName_;

@@ -25,8 +25,8 @@ std::uint32_t Be32(const unsigned char* p) {
 // Reads up to len bytes at off into a string, cut at end of file.
 std::string ReadString(int fd, std::uint64_t off, std::uint64_t len) {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || off >= static_cast<std::uint64_t>(st.st_size)) return {};
-    len = std::min({len, TMemoFile::kMaxMemo, static_cast<std::uint64_t>(st.st_size) - off});
+    if (len == 0 || ::fstat(fd, &st) != 0 || off >= static_cast<std::uint64_t>(st.st_size)) return {};
+    len = std::min(len, static_cast<std::uint64_t>(st.st_size) - off);
     std::string s(static_cast<std::size_t>(len), '\0');
     s.resize(ReadAt(fd, s.data(), s.size(), off));
     return s;
@@ -66,25 +66,26 @@ TMemoFile::~TMemoFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::string TMemoFile::Read(std::uint64_t nBlock) const {
-    if (nBlock == 0) return {};
+std::string TMemoFile::Read(std::uint64_t nBlock, std::uint64_t nMax) const {
+    nMax = std::min(nMax, kMaxMemo);
+    if (nBlock == 0 || nMax == 0) return {};
     const std::uint64_t off = nBlock * nBlockSize_;  // < 10^10 * 2^16: no overflow
     switch (kind_) {
         case Kind::Dbt3: {
             // Text up to the first 0x1A.
             std::string s;
             unsigned char buf[512];
-            while (s.size() < kMaxMemo) {
-                std::size_t n = ReadAt(fd_, buf, sizeof buf, off + s.size());
+            while (s.size() < nMax) {
+                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, nMax - s.size()));
+                std::size_t n = ReadAt(fd_, buf, want, off + s.size());
                 const void* end = std::memchr(buf, 0x1A, n);
                 if (end) {
                     s.append(reinterpret_cast<const char*>(buf), static_cast<const unsigned char*>(end) - buf);
                     break;
                 }
                 s.append(reinterpret_cast<const char*>(buf), n);
-                if (n < sizeof buf) break;
+                if (n < want) break;
             }
-            if (s.size() > kMaxMemo) s.resize(kMaxMemo);
             return s;
         }
         case Kind::Dbt4: {
@@ -94,7 +95,7 @@ std::string TMemoFile::Read(std::uint64_t nBlock) const {
             if (ReadAt(fd_, head, 8, off) < 8) return {};
             std::uint32_t len = Le32(head + 4);
             if (len <= 8) return {};
-            std::string s = ReadString(fd_, off + 8, len - 8);
+            std::string s = ReadString(fd_, off + 8, std::min<std::uint64_t>(len - 8, nMax));
             if (auto p = s.find('\x1f'); p != std::string::npos) s.resize(p);
             return s;
         }
@@ -102,7 +103,7 @@ std::string TMemoFile::Read(std::uint64_t nBlock) const {
             // Type and length (big-endian), then the data.
             unsigned char head[8];
             if (ReadAt(fd_, head, 8, off) < 8) return {};
-            return ReadString(fd_, off + 8, Be32(head + 4));
+            return ReadString(fd_, off + 8, std::min<std::uint64_t>(Be32(head + 4), nMax));
         }
     }
     return {};

@@ -23,8 +23,10 @@ public:
 
     // The stored bytes of the memo starting at block nBlock: empty for block
     // 0 or a block past the end; a memo running past the end of the file is
-    // cut there, and every memo at kMaxMemo bytes.
-    std::string Read(std::uint64_t nBlock) const;
+    // cut there, and every memo at nMax bytes (at most kMaxMemo). Only the
+    // bytes returned (and a block header) are read from the file, so a
+    // bounded read costs the same whatever the memo's stored length.
+    std::string Read(std::uint64_t nBlock, std::uint64_t nMax = kMaxMemo) const;
 
     static constexpr std::uint64_t kMaxMemo = 16u << 20;
 

@@ -117,9 +117,9 @@ std::string TWorkArea::FieldTextAt(std::uint32_t n, std::size_t i) const {
     return s;
 }
 
-void TWorkArea::FieldTextAt(std::uint32_t n, std::size_t i, std::string& out) const {
+void TWorkArea::FieldTextAt(std::uint32_t n, std::size_t i, std::string& out, std::size_t nMaxBytes) const {
     if (file_) {
-        file_->FieldText(n, i, out);
+        file_->FieldText(n, i, out, nMaxBytes);
     } else {
         out.clear();
     }

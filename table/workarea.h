@@ -69,7 +69,9 @@ public:
     // Reads come from a block cache, so neighbouring rows are cheap.
     bool DeletedAt(std::uint32_t n) const;
     std::string FieldTextAt(std::uint32_t n, std::size_t i) const;
-    void FieldTextAt(std::uint32_t n, std::size_t i, std::string& out) const;
+    // With nMaxBytes: a C, V or memo field's first nMaxBytes stored bytes
+    // only (see TDbfFile::FieldText).
+    void FieldTextAt(std::uint32_t n, std::size_t i, std::string& out, std::size_t nMaxBytes = SIZE_MAX) const;
 
     void Close();
 

@@ -105,9 +105,9 @@ void TXBrowse::CreateFromCode() {
             bClrSel = bClrSelFocus;
         }
     }
-    aSelected.clear();
-    if (auto row = CurrentRow()) aSelected.push_back(RecordOfRow(*row));
-    SelectionChanged();
+    aSelected.Clear();
+    aSelectedOrder_.clear();
+    if (auto row = CurrentRow()) SelectOnly(*row);
 
     if (qt::BrowseWidget* w = Widget()) {
         w->setFrameShape((nStyle & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
@@ -153,9 +153,17 @@ std::optional<std::uint32_t> TXBrowse::CurrentRow() const {
 bool TXBrowse::MultiSelect() const { return lMultiSelect.value_or(false); }
 
 bool TXBrowse::IsSelected(std::uint32_t nRec) const {
-    if (MultiSelect()) return selected_.count(nRec) != 0;
+    if (MultiSelect()) {
+        auto row = RowOfRecord(nRec);
+        return row && aSelected.Contains(*row);
+    }
     auto row = CurrentRow();
     return row && RecordOfRow(*row) == nRec;
+}
+
+bool TXBrowse::IsRowSelected(std::uint32_t nRow) const {
+    if (MultiSelect()) return aSelected.Contains(nRow);
+    return CurrentRow() == nRow;
 }
 
 std::string TXBrowse::CellText(std::uint32_t nRow, std::size_t nCol) const {
@@ -179,29 +187,26 @@ std::string TXBrowse::CellText(std::uint32_t nRow, std::size_t nCol) const {
 
 // --- selection and movement ----------------------------------------------------
 
-void TXBrowse::SelectionChanged() {
-    selected_.clear();
-    selected_.insert(aSelected.begin(), aSelected.end());
+namespace {
+constexpr std::size_t kSelectionsKept = 64;
 }
 
-void TXBrowse::SetSelection(std::vector<std::uint32_t> aRecs) {
-    aSelected = std::move(aRecs);
-    SelectionChanged();
+void TXBrowse::SelectOnly(std::uint32_t nRow) {
+    aSelected.Clear();
+    aSelected.Add(nRow, nRow);
+    aSelectedOrder_.assign(1, {nRow, nRow});
 }
 
 void TXBrowse::AddToSelection(std::uint32_t nFromRow, std::uint32_t nToRow) {
-    const long long step = nToRow >= nFromRow ? 1 : -1;
-    for (long long r = nFromRow;; r += step) {
-        const std::uint32_t rec = RecordOfRow(static_cast<std::uint32_t>(r));
-        if (selected_.insert(rec).second) {
-            aSelected.push_back(rec);
-        } else if (r == nToRow) {
-            // The row reached is the last selected one, the anchor of the next range.
-            aSelected.erase(std::find(aSelected.begin(), aSelected.end(), rec));
-            aSelected.push_back(rec);
-        }
-        if (r == nToRow) break;
-    }
+    aSelected.Add(nFromRow, nToRow);
+    if (aSelectedOrder_.size() == kSelectionsKept) aSelectedOrder_.erase(aSelectedOrder_.begin());
+    aSelectedOrder_.push_back({nFromRow, nToRow});
+}
+
+std::optional<std::uint32_t> TXBrowse::LastSelected() const {
+    for (auto it = aSelectedOrder_.rbegin(); it != aSelectedOrder_.rend(); ++it)
+        if (auto row = aSelected.NearestTo(it->nFirst, it->nLast)) return row;
+    return std::nullopt;
 }
 
 void TXBrowse::GoToRow(std::uint32_t nRow) {
@@ -215,21 +220,16 @@ void TXBrowse::GoToRow(std::uint32_t nRow) {
 
 void TXBrowse::ClickRow(std::uint32_t nRow, bool lCtrl, bool lShift) {
     if (nRow >= RowCount()) return;
-    const std::uint32_t rec = RecordOfRow(nRow);
     const auto before = CurrentRow();
     if (!MultiSelect() || (!lCtrl && !lShift)) {
-        SetSelection({rec});
+        SelectOnly(nRow);
     } else if (lCtrl) {
-        if (selected_.count(rec)) {
-            aSelected.erase(std::find(aSelected.begin(), aSelected.end(), rec));
-            selected_.erase(rec);
-        } else {
-            aSelected.push_back(rec);
-            selected_.insert(rec);
-        }
+        if (aSelected.Contains(nRow))
+            aSelected.Remove(nRow);
+        else
+            AddToSelection(nRow, nRow);
     } else {
-        std::optional<std::uint32_t> anchor;
-        if (!aSelected.empty()) anchor = RowOfRecord(aSelected.back());
+        std::optional<std::uint32_t> anchor = LastSelected();
         if (!anchor) anchor = before;
         AddToSelection(anchor.value_or(nRow), nRow);
     }
@@ -246,7 +246,7 @@ void TXBrowse::MoveRows(long long nDelta, bool lShift) {
     if (MultiSelect() && lShift)
         AddToSelection(static_cast<std::uint32_t>(from), to);
     else
-        SetSelection({RecordOfRow(to)});
+        SelectOnly(to);
     GoToRow(to);
     Refresh();
 }

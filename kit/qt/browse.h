@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "kit/core/window.h"
+#include "kit/qt/row_selection.h"
 
 namespace table { class TWorkArea; }
 
@@ -72,8 +72,10 @@ public:
     std::uint32_t RecordOfRow(std::uint32_t nRow) const;
     // The 0-based row of the work area's current record, if it is shown.
     std::optional<std::uint32_t> CurrentRow() const;
-    // Whether the row of record nRec is drawn highlighted.
+    // Whether the row of record nRec (the first row showing it), or row
+    // nRow, is drawn highlighted.
     bool IsSelected(std::uint32_t nRec) const;
+    bool IsRowSelected(std::uint32_t nRow) const;
     bool MultiSelect() const;
     // The text of column nCol for row nRow.
     std::string CellText(std::uint32_t nRow, std::size_t nCol) const;
@@ -96,7 +98,7 @@ public:
     std::vector<TXBrwColumn> aCols;
     int nMarqueeStyle = 2;
     std::optional<bool> lMultiSelect;    // empty: true for marquee styles 6 and 7
-    std::vector<std::uint32_t> aSelected;  // record numbers of the selected rows, in selection order
+    TRowSelection aSelected;             // the selected rows (0-based)
     std::optional<std::vector<std::uint32_t>> aRecords;  // the records to show; empty: all
     RowColorsBlock bClrSel;              // highlight without the keyboard focus
     RowColorsBlock bClrSelFocus;         // highlight with the keyboard focus
@@ -121,12 +123,15 @@ protected:
 private:
     qt::BrowseWidget* Widget() const;
     void GoToRow(std::uint32_t nRow);
-    void SetSelection(std::vector<std::uint32_t> aRecs);
+    void SelectOnly(std::uint32_t nRow);
     void AddToSelection(std::uint32_t nFromRow, std::uint32_t nToRow);
+    // The last selected row still selected: the anchor of a Shift range.
+    std::optional<std::uint32_t> LastSelected() const;
     std::optional<std::uint32_t> RowOfRecord(std::uint32_t nRec) const;
-    void SelectionChanged();
 
-    std::unordered_set<std::uint32_t> selected_;  // mirror of aSelected
+    // The user's recent selections, oldest first, each the rows selected
+    // from nFirst towards nLast; a few are kept, to find LastSelected().
+    std::vector<TRowSelection::TRange> aSelectedOrder_;
 };
 
 // Creates a browse on oWnd without a window (CreateFromCode makes it). The 40

@@ -14,20 +14,54 @@
 
 #include "kit/qt/browse.h"
 #include "kit/qt/color.h"
+#include "table/codepage.h"
 #include "table/workarea.h"
 
 namespace kit::qt {
 
 namespace {
 
-// Characters shown for a field of a type, before the header's width counts.
-int FieldChars(const table::TField& f) {
+// The positions of the vertical scroll bar: one per top row up to this many,
+// scaled beyond.
+constexpr std::uint32_t kBarRange = INT_MAX;
+// The most characters a cell reads, whatever its width.
+constexpr int kMaxCellChars = 4096;
+// Characters a memo or character column is sized for, at most.
+constexpr int kTextChars = 40;
+constexpr int kMemoChars = 24;
+
+bool IsVisualFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
+
+// The character of chars with the largest advance.
+QChar Widest(const QFontMetrics& fm, QStringView chars) {
+    QChar best = chars.front();
+    for (QChar c : chars)
+        if (fm.horizontalAdvance(c) > fm.horizontalAdvance(best)) best = c;
+    return best;
+}
+
+// The width of the widest text a field of that type and length shows.
+int DataWidth(const table::TField& f, std::uint8_t version, const QFontMetrics& fm) {
+    const QChar digit = Widest(fm, u"0123456789");
+    const QChar number = Widest(fm, u"0123456789-.");
+    const QString date = QString(4, digit) + u'-' + QString(2, digit) + u'-' + QString(2, digit);
+    const QString time = QString(2, digit) + u':' + QString(2, digit) + u':' + QString(2, digit);
+    auto run = [&](QChar c, unsigned n) { return fm.horizontalAdvance(QString(static_cast<int>(n), c)); };
+    const unsigned len = f.nLen;
     switch (f.cType) {
-        case 'D': return 10;
-        case 'T': case '@': return 19;
-        case 'M': case 'G': case 'P': case 'B': return 24;
-        case 'L': return 1;
-        default: return static_cast<int>(std::min(f.nLen, 40u));
+        case 'D': return fm.horizontalAdvance(date);
+        case 'T': case '@': return fm.horizontalAdvance(date + u' ' + time);
+        case 'L': return std::max(fm.horizontalAdvance(u'T'), fm.horizontalAdvance(u'F'));
+        case 'N': case 'F': return run(number, std::min<unsigned>(len, kTextChars));
+        case 'I': case '+': return run(number, 11);   // -2147483648
+        case 'Y': return run(number, 21);             // -922337203685477.5808
+        case 'O': return run(Widest(fm, u"0123456789-.e+"), 24);  // -1.2345678901234567e+308
+        case 'B':
+            if (IsVisualFoxPro(version)) return run(Widest(fm, u"0123456789-.e+"), 24);
+            return kMemoChars * fm.averageCharWidth();
+        case 'M': case 'G': case 'P': return kMemoChars * fm.averageCharWidth();
+        case '0': return run(Widest(fm, u"0123456789ABCDEF"), std::min<unsigned>(2 * len, kTextChars));
+        default: return static_cast<int>(std::min<unsigned>(len, kTextChars)) * fm.averageCharWidth();
     }
 }
 
@@ -42,6 +76,7 @@ BrowseWidget::BrowseWidget(QWidget* parent, TXBrowse* browse)
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &BrowseWidget::BarAction);
 }
 
 int BrowseWidget::RowHeight() const { return fontMetrics().height() + 4; }
@@ -52,8 +87,71 @@ int BrowseWidget::RowsPerPage() const {
     return std::max(0, (viewport()->height() - HeaderHeight()) / RowHeight());
 }
 
-std::uint32_t BrowseWidget::FirstRow() const {
-    return static_cast<std::uint32_t>(std::max(0, verticalScrollBar()->value()));
+std::uint32_t BrowseWidget::MaxFirstRow() const {
+    if (!browse_) return 0;
+    const std::uint32_t rows = browse_->RowCount();
+    const auto page = static_cast<std::uint32_t>(std::max(1, RowsPerPage()));
+    return rows > page ? rows - page : 0;
+}
+
+int BrowseWidget::BarFromRow(std::uint32_t nRow) const {
+    const std::uint64_t max = MaxFirstRow();
+    if (max <= kBarRange) return static_cast<int>(nRow);
+    return static_cast<int>((std::uint64_t(nRow) * kBarRange + max / 2) / max);
+}
+
+std::uint32_t BrowseWidget::RowFromBar(int nValue) const {
+    const std::uint64_t max = MaxFirstRow();
+    const std::uint64_t v = static_cast<std::uint64_t>(std::max(0, nValue));
+    if (max <= kBarRange) return static_cast<std::uint32_t>(v);
+    return static_cast<std::uint32_t>((v * max + kBarRange / 2) / kBarRange);
+}
+
+void BrowseWidget::SetFirstRow(std::uint64_t nRow) {
+    first_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(nRow, MaxFirstRow()));
+    // scrollContentsBy leaves first_ alone: the bar's value now matches it.
+    verticalScrollBar()->setValue(BarFromRow(first_));
+    viewport()->update();
+}
+
+// On a scaled bar, the arrows and the page area move by exact rows.
+void BrowseWidget::BarAction(int nAction) {
+    if (MaxFirstRow() <= kBarRange) return;
+    const std::int64_t page = std::max(1, RowsPerPage());
+    std::int64_t delta = 0;
+    switch (nAction) {
+        case QAbstractSlider::SliderSingleStepAdd: delta = 1; break;
+        case QAbstractSlider::SliderSingleStepSub: delta = -1; break;
+        case QAbstractSlider::SliderPageStepAdd: delta = page; break;
+        case QAbstractSlider::SliderPageStepSub: delta = -page; break;
+        default: return;
+    }
+    first_ = static_cast<std::uint32_t>(std::clamp<std::int64_t>(first_ + delta, 0, MaxFirstRow()));
+    // The bar sets this position as its value once this returns.
+    verticalScrollBar()->setSliderPosition(BarFromRow(first_));
+    viewport()->update();
+}
+
+int BrowseWidget::CellChars(int nWidth) const {
+    if (narrowest_ <= 0) {
+        // The narrowest glyph of the characters a cell may hold (code page
+        // 437's printable ones), at least a pixel.
+        const QFontMetrics fm = fontMetrics();
+        std::string all;
+        for (int b = 0x20; b < 0x100; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            table::AppendCp437AsUtf8(&byte, 1, all);
+        }
+        int n = INT_MAX;
+        for (QChar c : QString::fromStdString(all)) n = std::min(n, fm.horizontalAdvance(c));
+        narrowest_ = std::max(1, n);
+    }
+    return std::clamp(nWidth / narrowest_ + 2, 1, kMaxCellChars);
+}
+
+void BrowseWidget::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange) narrowest_ = 0;
+    QAbstractScrollArea::changeEvent(e);
 }
 
 int BrowseWidget::FirstColumn() const { return std::max(0, horizontalScrollBar()->value()); }
@@ -85,11 +183,12 @@ void BrowseWidget::Rebuild() {
     if (!browse_) return;
     const QFontMetrics fm = fontMetrics();
     const table::TWorkArea* area = browse_->Area();
+    const std::uint8_t version = area && area->File() ? area->File()->Version() : 0;
     for (TXBrwColumn& col : browse_->aCols) {
         if (col.nWidth > 0) continue;
-        int chars = 10;
-        if (area && col.nFieldPos >= 0) chars = FieldChars(area->Field(static_cast<std::size_t>(col.nFieldPos)));
-        const int data = chars * fm.averageCharWidth();
+        int data = 10 * fm.averageCharWidth();
+        if (area && col.nFieldPos >= 0)
+            data = DataWidth(area->Field(static_cast<std::size_t>(col.nFieldPos)), version, fm);
         const int head = fm.horizontalAdvance(QString::fromStdString(col.cHeader));
         col.nWidth = std::max(data, head) + 12;
     }
@@ -99,10 +198,12 @@ void BrowseWidget::Rebuild() {
 
 void BrowseWidget::UpdateScrollBars() {
     if (!browse_) return;
-    const long long rows = browse_->RowCount();
     const int page = std::max(1, RowsPerPage());
-    verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, static_cast<int>(std::clamp<long long>(rows - page, 0, INT_MAX)));
+    const std::uint32_t max = MaxFirstRow();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, BarFromRow(max));
+    bar->setPageStep(max <= kBarRange ? page : std::max(1, BarFromRow(static_cast<std::uint32_t>(page))));
+    SetFirstRow(first_);
 
     // Sideways by whole columns: the last first column is the one from which
     // the remaining columns fit.
@@ -119,12 +220,11 @@ void BrowseWidget::UpdateScrollBars() {
 }
 
 void BrowseWidget::EnsureVisible(std::uint32_t nRow) {
-    const int page = std::max(1, RowsPerPage());
-    const std::uint32_t first = FirstRow();
-    if (nRow < first)
-        verticalScrollBar()->setValue(static_cast<int>(nRow));
-    else if (nRow >= first + static_cast<std::uint32_t>(page))
-        verticalScrollBar()->setValue(static_cast<int>(nRow) - page + 1);
+    const std::uint64_t page = static_cast<std::uint64_t>(std::max(1, RowsPerPage()));
+    if (nRow < first_)
+        SetFirstRow(nRow);
+    else if (nRow >= first_ + page)
+        SetFirstRow(nRow - page + 1);
 }
 
 void BrowseWidget::paintEvent(QPaintEvent*) {
@@ -164,25 +264,23 @@ void BrowseWidget::paintEvent(QPaintEvent*) {
     }
     const int cellsRight = x;
 
-    const std::uint32_t rows = browse_->RowCount();
-    const std::uint32_t first = FirstRow();
-    const auto current = browse_->CurrentRow();
-    // IsSelected without a multiple selection, the current record looked up once.
+    const std::uint64_t rows = browse_->RowCount();
+    const std::uint64_t first = FirstRow();
+    const std::optional<std::uint32_t> current = browse_->CurrentRow();
+    // IsRowSelected without a multiple selection: the current row.
     const bool multi = browse_->MultiSelect();
-    const std::optional<std::uint32_t> currentRec =
-        current ? std::optional(browse_->RecordOfRow(*current)) : std::nullopt;
     const TRowColors sel = hasFocus() ? (browse_->bClrSelFocus ? browse_->bClrSelFocus() : TRowColors{})
                                       : (browse_->bClrSel ? browse_->bClrSel() : TRowColors{});
     const table::TWorkArea* area = browse_->Area();
     std::string buf;
     const int shown = (viewport()->height() - headH + rowH - 1) / rowH;
     for (int i = 0; i < shown; ++i) {
-        const std::uint32_t row = first + static_cast<std::uint32_t>(i);
-        if (row >= rows) break;
+        if (first + static_cast<std::uint64_t>(i) >= rows) break;
+        const auto row = static_cast<std::uint32_t>(first + static_cast<std::uint64_t>(i));
         ++rowsRead_;
         const int y = headH + i * rowH;
         const std::uint32_t rec = browse_->RecordOfRow(row);
-        const bool selected = multi ? browse_->IsSelected(rec) : currentRec == rec;
+        const bool selected = multi ? browse_->IsRowSelected(row) : current == row;
 
         // The record selector: a button-face cell, with a triangle at the current row.
         if (selW > 0) {
@@ -217,13 +315,24 @@ void BrowseWidget::paintEvent(QPaintEvent*) {
         x = selW;
         for (std::size_t c = static_cast<std::size_t>(firstCol); c < cols.size() && x < vw; ++c) {
             const TXBrwColumn& col = cols[c];
+            const QRect cell(x + 3, y, col.nWidth - 6, rowH);
+            // Only what the cell can show is read, converted and drawn.
+            const int chars = CellChars(cell.width());
             if (col.nFieldPos >= 0 && area) {
-                area->FieldTextAt(rec, static_cast<std::size_t>(col.nFieldPos), buf);
+                area->FieldTextAt(rec, static_cast<std::size_t>(col.nFieldPos), buf, static_cast<std::size_t>(chars));
             } else {
                 buf = browse_->CellText(row, c);
             }
-            const QRect cell(x + 3, y, col.nWidth - 6, rowH);
-            QString s = QString::fromStdString(buf);
+            // The characters the cell shows: the start of the text, or its
+            // end when it is aligned right (a character takes at most 4
+            // bytes of UTF-8).
+            QString s;
+            if (col.lRight) {
+                s = QString::fromStdString(buf).right(chars);
+            } else {
+                s = QString::fromUtf8(buf.data(), static_cast<qsizetype>(std::min(buf.size(), std::size_t(chars) * 4)));
+                s.truncate(chars);
+            }
             s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
             p.drawText(cell, (col.lRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
                        s);
@@ -246,7 +355,13 @@ void BrowseWidget::resizeEvent(QResizeEvent* e) {
     UpdateScrollBars();
 }
 
-void BrowseWidget::scrollContentsBy(int, int) { viewport()->update(); }
+void BrowseWidget::scrollContentsBy(int, int dy) {
+    // A move of the bar by the user (drag, wheel, click); SetFirstRow and
+    // BarAction have already set first_ to match the bar.
+    if (dy != 0 && verticalScrollBar()->value() != BarFromRow(first_))
+        first_ = std::min(RowFromBar(verticalScrollBar()->value()), MaxFirstRow());
+    viewport()->update();
+}
 
 void BrowseWidget::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);

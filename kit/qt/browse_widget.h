@@ -28,7 +28,9 @@ public:
     int RowHeight() const;
     int SelectorWidth() const;
     int RowsPerPage() const;
-    std::uint32_t FirstRow() const;   // the top row shown
+    std::uint32_t FirstRow() const { return first_; }  // the top row shown
+    // Shows row nRow at the top (clamped so that the last page is full).
+    void SetFirstRow(std::uint64_t nRow);
     int FirstColumn() const;          // the leftmost column shown
     // Viewport rectangle of a row shown (empty when it is not shown), of the
     // cells only (without the record selector).
@@ -40,7 +42,12 @@ public:
     int PaintCount() const { return paints_; }
     int RowsReadLastPaint() const { return rowsRead_; }
 
+    // The most characters a cell of that width shows in this font: a cell
+    // reads and draws no more of its value.
+    int CellChars(int nWidth) const;
+
 protected:
+    void changeEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -53,8 +60,16 @@ protected:
 private:
     void UpdateScrollBars();
     int ColumnX(int nCol) const;  // viewport x of a column's left edge (shown columns only)
+    // The vertical scroll bar runs over the top rows 0..MaxFirstRow(), scaled
+    // down when they are more than an int range holds.
+    std::uint32_t MaxFirstRow() const;
+    int BarFromRow(std::uint32_t nRow) const;
+    std::uint32_t RowFromBar(int nValue) const;
+    void BarAction(int nAction);
 
     TXBrowse* browse_;
+    std::uint32_t first_ = 0;
+    mutable int narrowest_ = 0;  // the narrowest character's advance; 0: not measured
     int paints_ = 0;
     int rowsRead_ = 0;
 };

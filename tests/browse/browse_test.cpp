@@ -8,11 +8,17 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -25,6 +31,7 @@
 #include "kit/qt/error_handler.h"
 #include "kit/qt/widget_peer.h"
 #include "layout_engine/layout.h"
+#include "kit/qt/row_selection.h"
 #include "table/workarea.h"
 #include "tests/browse/fixture.h"
 
@@ -43,7 +50,13 @@ std::vector<std::string> Headers(const kit::TXBrowse* b) {
     return h;
 }
 
-std::set<std::uint32_t> Selected(const kit::TXBrowse* b) { return {b->aSelected.begin(), b->aSelected.end()}; }
+// The record numbers of the selected rows.
+std::set<std::uint32_t> Selected(const kit::TXBrowse* b) {
+    std::set<std::uint32_t> recs;
+    for (const auto& r : b->aSelected.Ranges())
+        for (std::uint64_t row = r.nFirst; row <= r.nLast; ++row) recs.insert(b->RecordOfRow(static_cast<std::uint32_t>(row)));
+    return recs;
+}
 
 // The demo's two browse leaves: a top-level window with a root layout, one
 // proportional column with two rows, a column in each row filled by BRWME.
@@ -136,7 +149,7 @@ TEST_F(BrowseLeaf, ColumnsAliasesIdsAndFirstSelection) {
         EXPECT_EQ(b->nMarqueeStyle, 7);
         EXPECT_TRUE(b->MultiSelect());
         EXPECT_EQ(b->CurrentRow(), 0u);
-        EXPECT_EQ(b->aSelected, std::vector<std::uint32_t>{1});
+        EXPECT_EQ(Selected(b), std::set<std::uint32_t>{1});
         EXPECT_FALSE(b->nStyle & kit::TXBrowse::WS_BORDER);
         EXPECT_TRUE(b->nStyle & kit::WS_VSCROLL);
         EXPECT_TRUE(b->nStyle & kit::WS_HSCROLL);
@@ -242,7 +255,7 @@ TEST_F(BrowseLeaf, SelectionRules) {
         EXPECT_EQ(Selected(b1), s.selected) << s.what;
         EXPECT_EQ(b1->CurrentRow(), s.current) << s.what;
         // The other browse is never touched.
-        EXPECT_EQ(b2->aSelected, std::vector<std::uint32_t>{1}) << s.what;
+        EXPECT_EQ(Selected(b2), std::set<std::uint32_t>{1}) << s.what;
     }
 }
 
@@ -380,12 +393,12 @@ TEST_F(BrowseLeaf, WithoutTheTableEachCallDefaultsToOneEmptyColumnA) {
     for (const kit::TXBrowse* b : {b1, b2}) {
         EXPECT_EQ(Headers(b), std::vector<std::string>{"A"});
         EXPECT_EQ(b->RowCount(), 0u);
-        EXPECT_TRUE(b->aSelected.empty());
+        EXPECT_TRUE(b->aSelected.Empty());
         EXPECT_EQ(b->cAlias, "");
         EXPECT_EQ(W(b)->RowRect(0), QRect());
         QTest::keyClick(W(b), Qt::Key_Down);
         QTest::mouseClick(W(b)->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
-        EXPECT_TRUE(b->aSelected.empty());
+        EXPECT_TRUE(b->aSelected.Empty());
     }
 }
 
@@ -419,6 +432,185 @@ TEST_F(BrowseLeaf, TableHeldByAnotherOpenerIsRefusedQuietly) {
         EXPECT_EQ(Headers(b), std::vector<std::string>{"A"});
         EXPECT_EQ(b->RowCount(), 0u);
     }
+}
+
+// --- tables made by the tests ---------------------------------------------------
+
+std::string Le16(unsigned v) { return {char(v & 0xFF), char(v >> 8 & 0xFF)}; }
+std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+// A dBase III table: a header counting nCount records, the fields given as
+// {name, type, length, decimals}, then the records' bytes as given.
+std::string TableBytes(const std::vector<std::tuple<std::string, char, int, int>>& fields,
+                       const std::string& records, std::uint32_t nCount, unsigned char version = 0x83) {
+    unsigned reclen = 1;
+    for (const auto& f : fields) reclen += static_cast<unsigned>(std::get<2>(f));
+    std::string h(32, '\0');
+    h[0] = char(version);
+    h.replace(4, 4, Le32(nCount));
+    h.replace(8, 2, Le16(unsigned(32 + 32 * fields.size() + 1)));
+    h.replace(10, 2, Le16(reclen));
+    for (const auto& [name, type, len, dec] : fields) {
+        std::string d(32, '\0');
+        d.replace(0, name.size(), name);
+        d[11] = type;
+        d[16] = char(len);
+        d[17] = char(dec);
+        h += d;
+    }
+    return h + '\r' + records;
+}
+
+void WriteBytes(const browse_test::fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// The selection keeps sorted, disjoint ranges however rows are added and taken out.
+TEST(RowSelection, RangesMergeSplitAndFindTheLastSelected) {
+    using R = kit::TRowSelection::TRange;
+    kit::TRowSelection s;
+    s.Add(10, 20);
+    s.Add(30, 25);                      // either order
+    s.Add(21, 24);                      // touching both: one range
+    EXPECT_EQ(s.Ranges(), (std::vector<R>{{10, 30}}));
+    s.Add(0, 0);
+    s.Add(UINT32_MAX - 1, UINT32_MAX);  // at the ends of the row numbers
+    s.Remove(15);
+    s.Remove(10);
+    s.Remove(30);
+    s.Remove(40);                       // not selected: nothing
+    EXPECT_EQ(s.Ranges(), (std::vector<R>{{0, 0}, {11, 14}, {16, 29}, {UINT32_MAX - 1, UINT32_MAX}}));
+    EXPECT_EQ(s.Count(), 1u + 4u + 14u + 2u);
+    for (std::uint32_t row : {0u, 11u, 14u, 16u, 29u, UINT32_MAX})
+        EXPECT_TRUE(s.Contains(row)) << row;
+    for (std::uint32_t row : {1u, 10u, 15u, 30u, UINT32_MAX - 2})
+        EXPECT_FALSE(s.Contains(row)) << row;
+    // The selected row nearest to the end of a walk, either way.
+    EXPECT_EQ(s.NearestTo(11, 15), 14u);
+    EXPECT_EQ(s.NearestTo(20, 12), 12u);
+    EXPECT_EQ(s.NearestTo(15, 15), std::nullopt);
+    EXPECT_EQ(s.NearestTo(1, 10), std::nullopt);
+    EXPECT_EQ(s.NearestTo(40, 2), 11u);
+    s.Add(0, UINT32_MAX);
+    EXPECT_EQ(s.Ranges(), (std::vector<R>{{0, UINT32_MAX}}));
+    EXPECT_EQ(s.Count(), std::uint64_t(UINT32_MAX) + 1);
+}
+
+// Tables whose header counts more records than an int scroll range holds (a
+// sparse file of a few bytes on disk): every record is reached and shown, and
+// selecting all of them costs one range.
+TEST_F(BrowseLeaf, HugeTablesReachEveryRecordAndSelectThemAsRanges) {
+    for (const std::uint32_t count : {std::uint32_t(INT_MAX), UINT32_MAX - 1}) {
+        SCOPED_TRACE(count);
+        dir.reset();
+        dir = std::make_unique<WorkDir>(false);
+        WriteBytes("CUSTOMER.dbf", TableBytes({{"C", 'C', 1, 0}}, " a", count));
+        if (::truncate("CUSTOMER.dbf", 32 + 32 + 1 + 2 * off_t(count)) != 0) GTEST_SKIP() << "no sparse file";
+        Build(true);
+        ASSERT_TRUE(errors.empty());
+        Resize(800, 600);
+        auto* w = W(b1);
+        QScrollBar* bar = w->verticalScrollBar();
+        const std::uint32_t last = count - 1;
+        const auto page = static_cast<std::uint32_t>(w->RowsPerPage());
+        ASSERT_GT(page, 1u);
+        EXPECT_EQ(b1->RowCount(), count);
+
+        // Ctrl+End: the last record is current and shown, the bar at its end.
+        QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(b1->CurrentRow(), last);
+        EXPECT_EQ(table::FindArea("CUST1")->RecNo(), count);
+        EXPECT_EQ(w->FirstRow(), count - page);
+        EXPECT_FALSE(w->RowRect(last).isEmpty());
+        EXPECT_EQ(bar->value(), bar->maximum());
+        w->repaint();
+        EXPECT_EQ(w->RowsReadLastPaint(), static_cast<int>(page));
+
+        // Ctrl+Shift+Home selects every row: one range.
+        QTest::keyClick(w, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(b1->CurrentRow(), 0u);
+        EXPECT_EQ(w->FirstRow(), 0u);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(b1->aSelected.Count(), count);
+        EXPECT_EQ(b1->aSelected.Ranges().size(), 1u);
+        // Ctrl+click takes one out; a plain Down leaves one row.
+        Click(b1, 3, Qt::ControlModifier);
+        EXPECT_EQ(b1->aSelected.Count(), count - 1u);
+        EXPECT_FALSE(b1->IsRowSelected(3));
+        QTest::keyClick(w, Qt::Key_Down);
+        EXPECT_EQ(Selected(b1), std::set<std::uint32_t>{5});
+
+        // The bar dragged to its end shows the last page; its arrow and page
+        // area move by exact rows.
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        EXPECT_EQ(w->FirstRow(), count - page);
+        w->SetFirstRow(count / 2);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(w->FirstRow(), count / 2 + 1);
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        EXPECT_EQ(w->FirstRow(), count / 2 + 1 - page);
+        bar->setValue(bar->maximum() / 2);  // a drag to the middle
+        EXPECT_NEAR(double(w->FirstRow()), double(count - page) / 2, double(count) / INT_MAX + 1);
+
+        // Shift+click far down: a range from the last selected row.
+        const std::uint32_t far = w->FirstRow() + 2;
+        Click(b1, far, Qt::ShiftModifier);
+        EXPECT_EQ(b1->CurrentRow(), far);
+        EXPECT_EQ(b1->aSelected.Ranges(), (std::vector<kit::TRowSelection::TRange>{{4, far}}));
+        EXPECT_FALSE(w->RowRect(far).isEmpty());
+        oWnd.reset();
+        table::CloseAll();
+    }
+}
+
+// A memo cell reads and draws only what it shows: a paint costs the same
+// whatever the memo's size (here 16 MiB without an end mark, shared by every
+// row).
+TEST_F(BrowseLeaf, MemoCellsReadOnlyWhatTheyShow) {
+    dir = std::make_unique<WorkDir>(false);
+    std::string records;
+    for (int i = 0; i < 60; ++i) records += "          1";
+    WriteBytes("CUSTOMER.dbf", TableBytes({{"NOTES", 'M', 10, 0}}, records, 60));
+    std::string memo(512, '\0');
+    for (int k = 0; k < 16 << 20; ++k) memo.push_back(char('a' + k % 26));
+    WriteBytes("CUSTOMER.dbt", memo);
+    Build(true);
+    ASSERT_TRUE(errors.empty());
+    Resize(800, 600);
+    auto* w = W(b1);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) w->repaint();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(w->RowsReadLastPaint(), 10);
+    EXPECT_LT(seconds, 3.0);
+    // The cell shows the memo's start.
+    const QImage img = w->viewport()->grab().toImage();
+    const QRect cell = w->RowRect(1);
+    int darkest = 255;
+    for (int x = cell.left(); x < cell.left() + 40; ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y) darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    EXPECT_LT(darkest, 100);
+}
+
+// Each column is as wide as the widest text its field shows: every value of
+// the sample table fits its cell whole (memos excepted), dates and numbers
+// included, and so does every header.
+TEST_F(BrowseLeaf, ColumnsFitTheirValues) {
+    Build(true);
+    Resize(1600, 600);
+    const table::TWorkArea* area = table::FindArea("CUST1");
+    const QFontMetrics fm = W(b1)->fontMetrics();
+    for (std::size_t c = 0; c < b1->aCols.size(); ++c) {
+        const kit::TXBrwColumn& col = b1->aCols[c];
+        EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(col.cHeader)) + 8, col.nWidth) << col.cHeader;
+        if (area->Field(c).cType == 'M') continue;
+        int widest = 0;
+        std::string text;
+        for (std::uint32_t row = 0; row < b1->RowCount(); ++row)
+            widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(b1->CellText(row, c))));
+        EXPECT_LE(widest, col.nWidth - 6) << col.cHeader;  // the cell's text area
+    }
+    EXPECT_EQ(b1->CellText(0, 7), "2011-02-09");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kit/core/error.h"
+#include "table/memo.h"
 #include "table/workarea.h"
 
 namespace fs = std::filesystem;
@@ -479,6 +480,58 @@ TEST_F(TableTest, UnreadableRecordsAndMemosReadEmpty) {
     a.GoTo(3);
     EXPECT_EQ(a.FieldText(0), "");
     EXPECT_FALSE(a.Deleted());
+}
+
+// A bounded read gives the prefix of the whole value: memos of every kind,
+// with and without their end marks and with length fields past the end of
+// the file (huge sparse memo files included), and character fields.
+TEST_F(TableTest, BoundedReadsGiveThePrefixOfTheValue) {
+    auto be32 = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)}; };
+    std::string text(3000, '\0');
+    for (std::size_t k = 0; k < text.size(); ++k) text[k] = char('a' + k % 26);
+    std::string unmarked = text;                                     // dBase III without 0x1A
+    std::string marked = text.substr(0, 50) + "\x1a" + text;         // dBase III, ends at 50
+    std::string db4 = std::string(512, '\0') + std::string("\xff\xff\x08\x00", 4) + Le32(1u << 30) +
+                      text.substr(0, 1500) + "\x1f" + text;          // length past the end, 0x1F at 1500
+    std::string fpt = std::string(6, '\0') + std::string("\x02\x00", 2) + std::string(504, '\0') + be32(1) + be32(0xFFFFFFFF) + text;
+    struct Case {
+        const char* name;
+        unsigned char version;
+        const char* memoExt;
+        std::string memo;
+        std::uint64_t sparseTo;  // the memo file's size, when larger
+        std::size_t wholeSize;   // the unbounded read's size
+    };
+    const Case cases[] = {
+        {"dbt3_unmarked", 0x83, ".dbt", std::string(512, '\0') + unmarked, 0, 3000},
+        {"dbt3_marked", 0x83, ".dbt", std::string(512, '\0') + marked, 0, 50},
+        {"dbt4_long_length", 0x8B, ".dbt", db4, 0, 1500},
+        {"fpt_long_length", 0xF5, ".fpt", fpt, 0, 3000},
+        {"dbt3_huge_sparse", 0x83, ".dbt", std::string(512, '\0') + "x", std::uint64_t(1) << 32, table::TMemoFile::kMaxMemo},
+        {"fpt_huge_sparse", 0xF5, ".fpt", fpt.substr(0, 520), std::uint64_t(1) << 32, table::TMemoFile::kMaxMemo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(std::string(c.name) + c.memoExt, c.memo);
+        if (c.sparseTo && ::truncate((std::string(c.name) + c.memoExt).c_str(), off_t(c.sparseTo)) != 0)
+            GTEST_SKIP() << "no sparse file";
+        WriteFile(std::string(c.name) + ".dbf",
+                  TableBytes({{"NOTE", 'M', 10}, {"NAME", 'C', 8}}, {"          1Ann Lee "}, c.version));
+        ASSERT_TRUE(DbUseArea(true, {}, c.name, {}, true, true));
+        const table::TWorkArea& a = table::CurrentArea();
+        const std::string whole = a.FieldTextAt(1, 0);
+        EXPECT_EQ(whole.size(), c.wholeSize);
+        for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(100), std::size_t(1600), std::size_t(5000)}) {
+            std::string part;
+            a.FieldTextAt(1, 0, part, n);
+            EXPECT_EQ(part, whole.substr(0, n)) << n;
+        }
+        std::string name;
+        a.FieldTextAt(1, 1, name, 5);
+        EXPECT_EQ(name, "Ann L");
+        a.FieldTextAt(1, 1, name, 50);
+        EXPECT_EQ(name, "Ann Lee");
+    }
 }
 
 TEST_F(TableTest, ReadsByNumberAcrossCacheBlocks) {
