@@ -208,14 +208,23 @@ TEST(DemoTreeShape, FillersRunInCreationOrder) {
 }
 
 // The named layouts are found again from the window; a window without the
-// tree has none. Empty fillers leave every leaf empty.
+// tree has none. Empty fillers leave every leaf empty; a uniform one fills
+// all five.
 TEST(DemoTreeShape, LayoutsFoundAgainFromTheWindow) {
     RecordingPeers peers;
+    const std::vector<std::string> leaves = {"H1", "H1_1", "H1_2", "H2_1", "H2_2"};
     auto main = MakeMainWindow();
     const DemoLayouts layouts = BuildDemoTree(main.get(), {});
     EXPECT_EQ(layouts.size(), 7u);
     EXPECT_EQ(DemoLayoutsOf(main.get()), layouts);
-    for (const char* leaf : {"H1", "H1_1", "H1_2", "H2_1", "H2_2"}) EXPECT_EQ(layouts.at(leaf)->oClient, nullptr);
+    for (const auto& leaf : leaves) EXPECT_EQ(layouts.at(leaf)->oClient, nullptr) << leaf;
+
+    auto filled = MakeMainWindow();
+    const DemoLayouts filledLayouts = BuildDemoTree(
+        filled.get(), DemoLeafFillers::Uniform([](layout::TLayout* leaf) {
+            leaf->oClient = testsupport::MakeContent(leaf, {0, 0, 10, 10});
+        }));
+    for (const auto& leaf : leaves) EXPECT_NE(filledLayouts.at(leaf)->oClient, nullptr) << leaf;
 
     auto bare = MakeMainWindow();
     EXPECT_TRUE(DemoLayoutsOf(bare.get()).empty());
