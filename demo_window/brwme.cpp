@@ -7,27 +7,27 @@
 #include "table/workarea.h"
 
 void BRWME(layout::TLayout* oLayout, const std::string& cAlias) {
-    kit::CallFrame frame("BRWME");
+    kit::CallFrame frame("BRWME");  // for error reports
 
-    // 1. The customer table in a new work area, shared, read-write; the
-    // result is not looked at (a failed open leaves the new area current and empty).
+    // A new work area on the customer table, shared, read-write. The result
+    // is not looked at: a refused open leaves the new area current and empty,
+    // and the browse then shows it as such.
     table::DbUseArea(true, {}, "CUSTOMER", cAlias, true, false);
 
-    // 2. The browse of the current work area, at (10, 10), 300 x 200, one
-    // column per field, no footer, no grid lines, no border.
+    // A browse of the current work area, one column per field, without
+    // footer, grid lines or border; at (10, 10), 300 x 200 until the leaf's
+    // first resize fits it.
     kit::TXBrowse* oBrw = kit::XBROWSENEW(
         oLayout, 10, 10, 300, 200, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false, table::ALIAS(),
         {}, false, {}, true, {}, false, true, {}, {}, {}, {}, false, false, false, false, {}, {}, {},
         {}, false, true, "oBrw");
 
-    // 3. Whole-row highlight with several selectable rows.
+    // Whole-row highlight with several selectable rows: set before the
+    // browse's window is made, which derives the selection from it (and takes
+    // the next control id).
     oBrw->nMarqueeStyle = 7;
-
-    // 4. The browse's window.
     oBrw->CreateFromCode();
 
-    // 5. The kit fits the browse to the leaf from its next resize on.
+    // The kit fits the browse to the leaf from its next resize on.
     oLayout->oClient = oBrw;
-
-    // 6. Nothing to return.
 }

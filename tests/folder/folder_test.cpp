@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_window/demo_tree.h"
 #include "demo_window/fillers.h"
 #include "kit/qt/folder.h"
 #include "kit/qt/get.h"
@@ -32,17 +33,17 @@ std::string Str(const kit::Rect& r) {
            std::to_string(r.height);
 }
 
-// A top-level kit window on a QWidget with a root layout; leaves are columns
-// of the root, filled by FDX.
+// A top-level kit window on a QWidget with a root layout (unless the test
+// builds its own tree); leaves are columns of the root, filled by FDX.
 class Harness {
 public:
-    Harness() {
+    explicit Harness(bool withRoot = true) {
         kit::qt::InstallPanelPeers();
         kit::ResetIdCounterForTests();
         win = std::make_unique<kit::TWindow>();
         win->CreateTopLevel({32, 16, 545, 289});
         win->SetPeer(std::make_unique<kit::qt::WidgetPeer>(new QWidget));
-        root = (new layout::TLayout)->New(win.get());
+        if (withRoot) root = (new layout::TLayout)->New(win.get());
     }
     ~Harness() { win.reset(); }
 
@@ -147,9 +148,10 @@ TEST(FolderLeaf, EachCallTakesThreeIdsInOrder) {
     EXPECT_EQ(kit::GetNewId(), 110);
 }
 
-// The demo tree of the layout Part, with a stand-in browse that takes one id
-// when its window is created, as the browse does.
-void StandInBrowse(layout::TLayout* leaf) {
+// The demo tree with FDX in its folder leaves, an empty title column and a
+// stand-in browse that takes one id when its window is created, as the
+// browse does.
+void StandInBrowse(layout::TLayout* leaf, const std::string& /*alias*/) {
     auto* p = new kit::TPanel;
     p->nId = kit::GetNewId();
     p->New(0, 0, 99, 99, leaf);
@@ -157,27 +159,20 @@ void StandInBrowse(layout::TLayout* leaf) {
 }
 
 TEST(FolderLeaf, DemoIdsAndFirstPass) {
-    Harness h;
-    layout::TLayout* h1 = h.root->addHLayout(75);
-    layout::TLayout* h2 = h.root->addHLayout();
-    layout::TLayout* row1 = h2->addVLayout();
-    layout::TLayout* row2 = h2->addVLayout();
-    layout::TLayout* h1_1 = row1->addHLayout();
-    FDX(h1_1);
-    layout::TLayout* h1_2 = row1->addHLayout();
-    StandInBrowse(h1_2);
-    layout::TLayout* h2_1 = row2->addHLayout();
-    StandInBrowse(h2_1);
-    layout::TLayout* h2_2 = row2->addHLayout();
-    FDX(h2_2);
+    Harness h(false);
+    DemoLeafFillers fill;
+    fill.folder = FDX;
+    fill.browse = StandInBrowse;
+    DemoLayouts tree = BuildDemoTree(h.win.get(), fill);
 
-    kit::TFolderEx* f1 = FolderOf(h1_1);
-    kit::TFolderEx* f2 = FolderOf(h2_2);
+    kit::TFolderEx* f1 = FolderOf(tree["H1_1"]);
+    kit::TFolderEx* f2 = FolderOf(tree["H2_2"]);
     const std::vector<std::pair<const kit::TWindow*, int>> ids = {
-        {h.root, 101}, {h1, 102}, {h2, 103}, {row1, 104}, {row2, 105},
-        {h1_1, 106}, {f1, 107}, {Field(f1, 0), 108}, {Field(f1, 1), 109},
-        {h1_2, 110}, {h1_2->oClient, 111}, {h2_1, 112}, {h2_1->oClient, 113},
-        {h2_2, 114}, {f2, 115}, {Field(f2, 0), 116}, {Field(f2, 1), 117}};
+        {tree["MAIN"], 101}, {tree["H1"], 102}, {tree["H2"], 103},
+        {tree["H2"]->aVLayout.at(0), 104}, {tree["H2"]->aVLayout.at(1), 105},
+        {tree["H1_1"], 106}, {f1, 107}, {Field(f1, 0), 108}, {Field(f1, 1), 109},
+        {tree["H1_2"], 110}, {tree["H1_2"]->oClient, 111}, {tree["H2_1"], 112}, {tree["H2_1"]->oClient, 113},
+        {tree["H2_2"], 114}, {f2, 115}, {Field(f2, 0), 116}, {Field(f2, 1), 117}};
     for (const auto& [w, id] : ids) EXPECT_EQ(w->nId, id);
 
     // Provisional, then the first worked pass (client area 600 by 400).

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "demo_window/demo_tree.h"
 #include "layout_engine/layout.h"
 #include "tests/support/model_windows.h"
+#include "tests/support/window_names.h"
 
 using kit::Rect;
-using layout::TLayout;
-using testsupport::MakeContent;
 using testsupport::MakeMainWindow;
 using testsupport::RecordingPeers;
 using testsupport::SizeMessageLog;
+using Names = std::multiset<std::string>;  // window names, once per size message
 
 namespace {
 
@@ -24,51 +25,20 @@ protected:
     void SetUp() override {
         kit::ResetIdCounterForTests();
         main = MakeMainWindow();
-        auto* root = (new TLayout)->New(main.get());
-        Name(root, "root");
-        auto* h1 = root->addHLayout(75);
-        Name(h1, "H1");
-        h1->oClient = Name(MakeContent(h1, {-2, -2, 63, 463}), "title");
-        auto* h2 = root->addHLayout();
-        Name(h2, "H2");
-        Name(h2->addVLayout(), "row1");
-        Name(h2->addVLayout(), "row2");
-        AddLeaf(h2->aVLayout[0], "H1_1", "folder1", {0, 0, 190, 120});
-        AddLeaf(h2->aVLayout[0], "H1_2", "browse1", {10, 10, 300, 200});
-        AddLeaf(h2->aVLayout[1], "H2_1", "browse2", {10, 10, 300, 200});
-        AddLeaf(h2->aVLayout[1], "H2_2", "folder2", {0, 0, 190, 120});
-        Name(main.get(), "main");
-        for (auto& [window, name] : names) log.Watch(const_cast<kit::TWindow*>(window));
+        names.NameDemoTree(main.get(), BuildDemoTree(main.get(), testsupport::StandInDemoContents()));
+        names.WatchAll(log);
     }
 
-    kit::TWindow* Name(kit::TWindow* w, const std::string& name) {
-        names[w] = name;
-        byName[name] = w;
-        return w;
-    }
-    void AddLeaf(TLayout* row, const std::string& name, const std::string& content, Rect r) {
-        auto* leaf = row->addHLayout();
-        Name(leaf, name);
-        leaf->oClient = Name(MakeContent(leaf, r), content);
-    }
-    kit::TWindow* W(const std::string& name) { return byName.at(name); }
+    kit::TWindow* W(const std::string& name) { return names(name); }
 
     void Resize(int w, int h, int type = kit::SIZE_RESTORED) {
         peers.placements.clear();
         log.received.clear();
         main->SetClientSizeByUser(type, w, h);
     }
-    std::vector<std::string> MovedNames() const {
-        std::vector<std::string> out;
-        for (const auto& p : peers.placements) out.push_back(names.at(p.window));
-        return out;
-    }
+    std::vector<std::string> MovedNames() const { return names.Moved(peers.placements); }
     // The windows that got a size message in the last resize.
-    std::set<std::string> ResizedNames() const {
-        std::set<std::string> out;
-        for (const auto* w : log.received) out.insert(names.at(w));
-        return out;
-    }
+    Names ResizedNames() const { return names.Resized(log); }
     void ExpectRects(const std::map<std::string, Rect>& expected) {
         for (const auto& [name, r] : expected) EXPECT_EQ(W(name)->WindowRect(), r) << name;
     }
@@ -76,8 +46,7 @@ protected:
     RecordingPeers peers;  // installed before any window is made
     SizeMessageLog log;
     std::unique_ptr<kit::TWindow> main;
-    std::map<const kit::TWindow*, std::string> names;
-    std::map<std::string, kit::TWindow*> byName;
+    testsupport::WindowNames names;
 };
 
 TEST_F(DemoTree, IdsAndProvisionalRectangles) {
@@ -103,7 +72,7 @@ TEST_F(DemoTree, PassAt600By400) {
     // The same size again: the root is fitted to the same rectangle, nothing below moves.
     Resize(600, 400);
     EXPECT_EQ(MovedNames(), (std::vector<std::string>{"root"}));
-    EXPECT_EQ(ResizedNames(), (std::set<std::string>{"main"}));
+    EXPECT_EQ(ResizedNames(), (Names{"main"}));
 }
 
 TEST_F(DemoTree, PassAt801By451) {
@@ -136,20 +105,18 @@ TEST_F(DemoTree, OnePixelGrowth) {
     Resize(600, 400);  // W - 73 = 527, odd
     Resize(601, 400);  // 528, even: only the right columns grow
     auto resized = ResizedNames();
-    EXPECT_EQ(resized, (std::set<std::string>{"main", "root", "H2", "row2", "H2_2", "folder2", "row1", "H1_2",
-                                                 "browse1"}));
+    EXPECT_EQ(resized, (Names{"main", "root", "H2", "row2", "H2_2", "folder2", "row1", "H1_2", "browse1"}));
     Resize(602, 400);  // 529, odd: the left columns grow, the right ones only move
     resized = ResizedNames();
-    EXPECT_EQ(resized, (std::set<std::string>{"main", "root", "H2", "row2", "H2_1", "browse2", "row1", "H1_1",
-                                                 "folder1"}));
+    EXPECT_EQ(resized, (Names{"main", "root", "H2", "row2", "H2_1", "browse2", "row1", "H1_1", "folder1"}));
     EXPECT_EQ(W("H2_2")->WindowRect(), (Rect{0, 265, 264, 201}));
 
     Resize(602, 401);  // H + 3 = 404, even: only the second row grows
-    EXPECT_EQ(ResizedNames(), (std::set<std::string>{"main", "root", "H2", "row2", "H2_2", "folder2", "H2_1",
-                                                        "browse2", "H1", "title"}));
+    EXPECT_EQ(ResizedNames(),
+              (Names{"main", "root", "H2", "row2", "H2_2", "folder2", "H2_1", "browse2", "H1", "title"}));
     Resize(602, 402);  // 405, odd: the first row grows, the second moves down
-    EXPECT_EQ(ResizedNames(), (std::set<std::string>{"main", "root", "H2", "row1", "H1_2", "browse1", "H1_1",
-                                                        "folder1", "H1", "title"}));
+    EXPECT_EQ(ResizedNames(),
+              (Names{"main", "root", "H2", "row1", "H1_2", "browse1", "H1_1", "folder1", "H1", "title"}));
     EXPECT_EQ(W("row2")->WindowRect(), (Rect{203, 0, 529, 202}));
 }
 
@@ -199,6 +166,70 @@ TEST_F(DemoTree, RowsAreNeverLowerThanOnePixel) {
     Resize(600, 1);
     EXPECT_EQ(W("row1")->WindowRect().height, 2);
     EXPECT_EQ(W("row2")->WindowRect().height, 2);
+}
+
+// Each filler runs right after its leaf is made, before the next layout: a
+// filler that takes a control id shows where it ran among the layouts' ids.
+TEST(DemoTreeShape, FillersRunInCreationOrder) {
+    RecordingPeers peers;
+    kit::ResetIdCounterForTests();
+    auto main = MakeMainWindow();
+    struct Call {
+        std::string filler;
+        int leafId, ownId;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    const auto record = [&](const std::string& filler, layout::TLayout* leaf) {
+        calls.push_back({filler, leaf->nId, kit::GetNewId()});
+    };
+    DemoLeafFillers fill;
+    fill.title = [&](layout::TLayout* leaf) { record("title", leaf); };
+    fill.folder = [&](layout::TLayout* leaf) { record("folder", leaf); };
+    fill.browse = [&](layout::TLayout* leaf, const std::string& alias) { record("browse " + alias, leaf); };
+    const DemoLayouts layouts = BuildDemoTree(main.get(), fill);
+
+    // root 101, "H1" 102, "H2" 104, its rows 105 and 106.
+    const std::vector<Call> expected = {{"title", 102, 103},        {"folder", 107, 108},
+                                        {"browse cust1", 109, 110}, {"browse cust2", 111, 112},
+                                        {"folder", 113, 114}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(main->oClient, layouts.at("MAIN"));
+    EXPECT_EQ(layouts.at("H1")->nId, 102);
+    EXPECT_EQ(layouts.at("H2")->nId, 104);
+    EXPECT_EQ(layouts.at("H1")->lFixed, true);
+    EXPECT_EQ(layouts.at("H1")->nWidth, 75);
+    EXPECT_EQ(layouts.at("H2")->lFixed, false);
+    ASSERT_EQ(layouts.at("H2")->aVLayout.size(), 2u);
+    EXPECT_EQ(layouts.at("H2")->aVLayout[0]->aHLayout,
+              (std::vector<layout::TLayout*>{layouts.at("H1_1"), layouts.at("H1_2")}));
+    EXPECT_EQ(layouts.at("H2")->aVLayout[1]->aHLayout,
+              (std::vector<layout::TLayout*>{layouts.at("H2_1"), layouts.at("H2_2")}));
+}
+
+// The named layouts are found again from the window; a window without the
+// tree has none. Empty fillers leave every leaf empty; a uniform one fills
+// all five.
+TEST(DemoTreeShape, LayoutsFoundAgainFromTheWindow) {
+    RecordingPeers peers;
+    const std::vector<std::string> leaves = {"H1", "H1_1", "H1_2", "H2_1", "H2_2"};
+    auto main = MakeMainWindow();
+    const DemoLayouts layouts = BuildDemoTree(main.get(), {});
+    EXPECT_EQ(layouts.size(), 7u);
+    EXPECT_EQ(DemoLayoutsOf(main.get()), layouts);
+    for (const auto& leaf : leaves) EXPECT_EQ(layouts.at(leaf)->oClient, nullptr) << leaf;
+
+    auto filled = MakeMainWindow();
+    const DemoLayouts filledLayouts = BuildDemoTree(
+        filled.get(), DemoLeafFillers::Uniform([](layout::TLayout* leaf) {
+            leaf->oClient = testsupport::MakeContent(leaf, {0, 0, 10, 10});
+        }));
+    for (const auto& leaf : leaves) EXPECT_NE(filledLayouts.at(leaf)->oClient, nullptr) << leaf;
+
+    auto bare = MakeMainWindow();
+    EXPECT_TRUE(DemoLayoutsOf(bare.get()).empty());
+    (new layout::TLayout)->New(bare.get())->addHLayout();
+    EXPECT_TRUE(DemoLayoutsOf(bare.get()).empty());
 }
 
 }  // namespace

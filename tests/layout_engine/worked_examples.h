@@ -13,10 +13,10 @@ using layout::Entry;
 using layout::Span;
 
 // "F75" is a fixed entry of 75, "P" a proportional one.
-inline std::vector<Entry> Entries(const std::vector<std::string>& spec) {
+inline std::vector<Entry> Entries(const std::vector<std::string>& codes) {
     std::vector<Entry> out;
     int id = 1;
-    for (const auto& s : spec) {
+    for (const auto& s : codes) {
         if (s == "P")
             out.push_back({id++, false, 0});
         else

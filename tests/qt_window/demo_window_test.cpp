@@ -3,17 +3,20 @@
 // of the moves and which windows got a size message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "demo_window/demo_tree.h"
 #include "demo_window/main_procedure.h"
-#include "layout_engine/layout.h"
 #include "tests/qt_window/qt_support.h"
+#include "tests/support/window_names.h"
 
 using kit::Rect;
 using kit::TWindow;
-using layout::TLayout;
+using Names = std::multiset<std::string>;  // window names, once per size message
 
 namespace {
 
@@ -21,9 +24,6 @@ const std::vector<std::string> kLayouts = {"root", "H2", "row2", "H2_2", "H2_1",
                                            "row1", "H1_2", "H1_1", "H1"};
 const std::vector<std::string> kAllMoves = {"root", "H2", "row2", "H2_2", "folder2", "H2_1", "browse2",
                                             "row1", "H1_2", "browse1", "H1_1", "folder1", "H1", "title"};
-const std::map<std::string, std::string> kContentOf = {{"H1", "title"},      {"H1_1", "folder1"},
-                                                       {"H1_2", "browse1"}, {"H2_1", "browse2"},
-                                                       {"H2_2", "folder2"}};
 
 // The rectangles of a pass for a main-window client area of W by H.
 std::map<std::string, Rect> Pass(int W, int H) {
@@ -33,59 +33,34 @@ std::map<std::string, Rect> Pass(int W, int H) {
         {"row1", {0, 0, w2, A}},          {"row2", {A, 0, w2, h2}},     {"H1_1", {0, 0, B, A}},
         {"H1_2", {0, B, w2 - B, A}},      {"H2_1", {0, 0, B, h2}},      {"H2_2", {0, B, w2 - B, h2}},
     };
-    for (const auto& [leaf, content] : kContentOf)
+    for (const auto& [leaf, content] : testsupport::DemoContentNames())
         r[content] = {0, 0, r[leaf].width, r[leaf].height + 1};
     return r;
 }
 
 class DemoTreeOnQt : public ::testing::Test {
 protected:
-    // Names the windows of a tree built as MAIN builds it.
+    // Names the windows of the demo tree on main and watches their size messages.
     void NameTree(TWindow* main) {
         window = main;
-        auto* root = static_cast<TLayout*>(main->oClient);
-        Name(root, "root");
-        Name(root->aHLayout[0], "H1");
-        auto* h2 = Name(root->aHLayout[1], "H2");
-        auto* row1 = Name(static_cast<TLayout*>(h2)->aVLayout[0], "row1");
-        auto* row2 = Name(static_cast<TLayout*>(h2)->aVLayout[1], "row2");
-        Name(static_cast<TLayout*>(row1)->aHLayout[0], "H1_1");
-        Name(static_cast<TLayout*>(row1)->aHLayout[1], "H1_2");
-        Name(static_cast<TLayout*>(row2)->aHLayout[0], "H2_1");
-        Name(static_cast<TLayout*>(row2)->aHLayout[1], "H2_2");
-        for (const auto& [leaf, content] : kContentOf)
-            if (TWindow* c = byName.at(leaf)->oClient) Name(c, content);
-        log.Watch(main);
-        for (auto& [w, name] : names) log.Watch(const_cast<TWindow*>(w));
-    }
-    TWindow* Name(TWindow* w, const std::string& name) {
-        names[w] = name;
-        byName[name] = w;
-        return w;
+        const DemoLayouts layouts = DemoLayoutsOf(main);
+        ASSERT_FALSE(layouts.empty()) << "no demo tree on the window";
+        names.NameDemoTree(main, layouts);
+        names.WatchAll(log);
     }
 
     void Resize(int w, int h) {
-        peers.moves.clear();
+        peers.placements.clear();
         log.received.clear();
         qtsupport::ResizeClient(window, w, h);
     }
-    std::vector<std::string> Moved() const {
-        std::vector<std::string> out;
-        for (const auto& m : peers.moves)
-            if (names.count(m.window)) out.push_back(names.at(m.window));
-        return out;
-    }
-    std::vector<std::string> GotSizeMessage() const {
-        std::vector<std::string> out;
-        for (const auto* w : log.received) out.push_back(w == window ? "main" : names.at(w));
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<std::string> Moved() const { return names.Moved(peers.placements); }
+    Names GotSizeMessage() const { return names.Resized(log); }
     // Every named window's kit rectangle and its widget's geometry.
     void ExpectPass(int W, int H) {
         for (const auto& [name, r] : Pass(W, H)) {
-            if (!byName.count(name)) continue;
-            const TWindow* w = byName.at(name);
+            if (!names.Has(name)) continue;
+            const TWindow* w = names(name);
             EXPECT_EQ(w->WindowRect(), r) << name << " at " << W << "x" << H;
             const QWidget* qw = kit::qt::WidgetOf(w);
             ASSERT_NE(qw, nullptr) << name;
@@ -97,14 +72,8 @@ protected:
     qtsupport::RecordingQtPeers peers;
     testsupport::SizeMessageLog log;
     TWindow* window = nullptr;
-    std::map<const TWindow*, std::string> names;
-    std::map<std::string, TWindow*> byName;
+    testsupport::WindowNames names;
 };
-
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-}
 
 // The real MAIN, its fillers as they are: the nine layouts' moves and
 // rectangles; a leaf's content, where a filler made one, is fitted to it.
@@ -128,8 +97,8 @@ TEST_F(DemoTreeOnQt, MainLaysOutItsTreeAndEndsWhenClosed) {
             if (std::find(kLayouts.begin(), kLayouts.end(), n) != kLayouts.end()) layoutMoves.push_back(n);
         EXPECT_EQ(layoutMoves, kLayouts);
         ExpectPass(600, 400);
-        for (const auto& [leaf, content] : kContentOf) {
-            const TWindow* l = byName.at(leaf);
+        for (const auto& [leaf, content] : testsupport::DemoContentNames()) {
+            const TWindow* l = names(leaf);
             if (l->oClient) {
                 EXPECT_EQ(l->oClient->WindowRect(),
                           (Rect{0, 0, l->WindowRect().width, l->WindowRect().height + 1}))
@@ -149,45 +118,31 @@ protected:
     void SetUp() override {
         main_.New({}, {}, {}, {}, "testing layout", {}, nullptr, {}, nullptr, nullptr, {}, {}, {}, {},
                   nullptr, {}, true, true, true, true, false, {}, "oWnd");
-        auto* root = (new TLayout)->New(&main_);
-        auto* h1 = root->addHLayout(75);
-        h1->oClient = testsupport::MakeContent(h1, {-2, -2, 63, 463});
-        auto* h2 = root->addHLayout();
-        h2->addVLayout();
-        h2->addVLayout();
-        Leaf(h2->aVLayout[0], {0, 0, 190, 120});
-        Leaf(h2->aVLayout[0], {10, 10, 300, 200});
-        Leaf(h2->aVLayout[1], {10, 10, 300, 200});
-        Leaf(h2->aVLayout[1], {0, 0, 190, 120});
+        BuildDemoTree(&main_, testsupport::StandInDemoContents());
         NameTree(&main_);
-    }
-    static void Leaf(TLayout* row, Rect r) {
-        auto* leaf = row->addHLayout();
-        leaf->oClient = testsupport::MakeContent(leaf, r);
     }
     TWindow main_;
 };
 
 TEST_F(StandInTree, WorkedPassesThroughTheRealWidget) {
-    std::vector<std::string> everyone;
-    for (const auto& [w, name] : names) everyone.push_back(name);
-    everyone.push_back("main");
+    Names everyone;
+    for (const auto& [name, w] : names.ByName()) everyone.insert(name);
 
     EXPECT_TRUE(qtsupport::RunInLoop([&] { main_.Activate(); }, [&] {
         Resize(600, 400);
         EXPECT_EQ(Moved(), kAllMoves);
-        EXPECT_EQ(GotSizeMessage(), Sorted(everyone));
+        EXPECT_EQ(GotSizeMessage(), everyone);
         ExpectPass(600, 400);
 
         // The same size again: the widget reports nothing; a repeated size
         // message moves the root only, and nothing below it gets a message.
         Resize(600, 400);
         EXPECT_TRUE(Moved().empty());
-        peers.moves.clear();
+        peers.placements.clear();
         log.received.clear();
         main_.SizeMessage(kit::SIZE_RESTORED, 600, 400);
         EXPECT_EQ(Moved(), std::vector<std::string>{"root"});
-        EXPECT_EQ(GotSizeMessage(), std::vector<std::string>{"main"});
+        EXPECT_EQ(GotSizeMessage(), Names{"main"});
 
         // Width only (W - 73 from odd to even): "H1" is moved to the same
         // place, it and its content get no size message; the left columns
@@ -195,23 +150,23 @@ TEST_F(StandInTree, WorkedPassesThroughTheRealWidget) {
         Resize(601, 400);
         EXPECT_EQ(Moved(), (std::vector<std::string>{"root", "H2", "row2", "H2_2", "folder2", "H2_1",
                                                      "row1", "H1_2", "browse1", "H1_1", "H1"}));
-        EXPECT_EQ(GotSizeMessage(), Sorted({"main", "root", "H2", "row1", "row2", "H1_2", "browse1",
-                                            "H2_2", "folder2"}));
+        EXPECT_EQ(GotSizeMessage(),
+                  (Names{"main", "root", "H2", "row1", "row2", "H1_2", "browse1", "H2_2", "folder2"}));
         ExpectPass(601, 400);
 
         Resize(801, 451);
         EXPECT_EQ(Moved(), kAllMoves);
-        EXPECT_EQ(GotSizeMessage(), Sorted(everyone));
+        EXPECT_EQ(GotSizeMessage(), everyone);
         ExpectPass(801, 451);
 
         // Minimised: a client area of 0 by 0; "H2" gets a negative width in
         // the kit and an empty widget.
         kit::qt::TopLevelOf(&main_)->showMinimized();
         QCoreApplication::processEvents();
-        EXPECT_EQ(byName["root"]->WindowRect(), (Rect{-1, -1, 2, 3}));
-        EXPECT_EQ(byName["H2"]->WindowRect(), (Rect{0, 75, -73, 3}));
-        EXPECT_EQ(byName["title"]->WindowRect(), (Rect{0, 0, 75, 4}));
-        EXPECT_EQ(kit::qt::WidgetOf(byName["H2"])->geometry(), QRect(75, 0, 0, 3));
+        EXPECT_EQ(names("root")->WindowRect(), (Rect{-1, -1, 2, 3}));
+        EXPECT_EQ(names("H2")->WindowRect(), (Rect{0, 75, -73, 3}));
+        EXPECT_EQ(names("title")->WindowRect(), (Rect{0, 0, 75, 4}));
+        EXPECT_EQ(kit::qt::WidgetOf(names("H2"))->geometry(), QRect(75, 0, 0, 3));
         kit::qt::TopLevelOf(&main_)->showNormal();
         QCoreApplication::processEvents();
         ExpectPass(801, 451);

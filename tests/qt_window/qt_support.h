@@ -30,7 +30,7 @@ public:
         return std::make_unique<Peer>(w, *this, window);
     }
 
-    std::vector<testsupport::Placement> moves;
+    std::vector<testsupport::Placement> placements;
 
 private:
     class Peer : public kit::qt::WidgetPeer {
@@ -38,7 +38,7 @@ private:
         Peer(QWidget* w, RecordingQtPeers& owner, kit::TWindow& window)
             : WidgetPeer(w), owner_(owner), window_(window) {}
         void SetGeometry(const kit::Rect& r) override {
-            owner_.moves.push_back({&window_, r});
+            owner_.placements.push_back({&window_, r});
             WidgetPeer::SetGeometry(r);
         }
 
