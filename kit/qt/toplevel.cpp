@@ -145,11 +145,38 @@ int TopLevelWidget::StateType() const {
 }
 
 void TopLevelWidget::Deliver(int nSizeType, int w, int h) {
-    if (!window_) return;
+    // While the window is being built it is hidden, and what the window
+    // system says of it then (a nested loop may run, as a modal dialog's
+    // does) reaches no callback and is not remembered.
+    if (!window_ || !activated_) return;
     const auto key = std::make_tuple(nSizeType, w, h);
     if (last_ == key) return;  // the window system repeating itself
     last_ = key;
     window_->SizeMessage(nSizeType, w, h);
+}
+
+void TopLevelWidget::ShowAs(ShowState state) {
+    const bool first = !activated_;
+    if (first) {
+        activated_ = true;
+        last_.reset();
+        // The window system may have reported other geometries of the hidden
+        // window, which Qt took over: the outer rectangle asked for holds.
+        SetOuterGeometry(wanted_);
+    }
+    switch (state) {
+        case ShowState::Hidden: hide(); return;
+        case ShowState::Normal: showNormal(); break;
+        case ShowState::Iconized: showMinimized(); break;
+        case ShowState::Maximized: showMaximized(); break;
+    }
+    // The first showing brings the first size message, also when Qt has no
+    // resize of its own left to send.
+    if (first && !last_ && isVisible()) {
+        const Size c = ClientArea();
+        Deliver(StateType(), c.width, c.height);
+    }
+    update();
 }
 
 // Once the window manager has framed the window, a frame other than the one
@@ -278,15 +305,7 @@ public:
     }
 
     void Show(TWindow& window, ShowState state) override {
-        TopLevelWidget* w = TopLevelOf(&window);
-        if (!w) return;
-        switch (state) {
-            case ShowState::Hidden: w->hide(); return;
-            case ShowState::Normal: w->showNormal(); break;
-            case ShowState::Iconized: w->showMinimized(); break;
-            case ShowState::Maximized: w->showMaximized(); break;
-        }
-        w->update();
+        if (TopLevelWidget* w = TopLevelOf(&window)) w->ShowAs(state);
     }
 
     void RunLoop() override { QApplication::exec(); }

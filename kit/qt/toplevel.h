@@ -35,6 +35,9 @@ public:
     QMargins Frame() const;
     // Asks the window manager for the frame it will add (before mapping).
     void PredictFrame();
+    // Activate's show. The first one ends the build: until then no size
+    // message reaches the kit window, and it brings the first one.
+    void ShowAs(ShowState state);
 
 protected:
     bool event(QEvent* e) override;
@@ -51,6 +54,7 @@ private:
     QMargins predicted_;
     Rect wanted_;
     bool shown_ = false;
+    bool activated_ = false;
     bool frameSettled_ = false;
     std::optional<std::tuple<int, int, int>> last_;
 };
