@@ -47,6 +47,11 @@ std::optional<std::vector<uint32_t>> Property(xcb_connection_t* c, xcb_window_t 
     return out;
 }
 
+#endif
+
+}  // namespace
+
+#ifdef KIT_QT_HAVE_XCB
 // Asks an EWMH window manager for the frame it will put around the (still
 // unmapped) window: _NET_REQUEST_FRAME_EXTENTS, answered in _NET_FRAME_EXTENTS.
 std::optional<QMargins> RequestFrameExtents(QWidget* w) {
@@ -87,8 +92,6 @@ std::optional<QMargins> RequestFrameExtents(QWidget* w) {
 #else
 std::optional<QMargins> RequestFrameExtents(QWidget*) { return std::nullopt; }
 #endif
-
-}  // namespace
 
 // --- TopLevelWidget ------------------------------------------------------------
 

@@ -75,6 +75,11 @@ public:
 void InstallWindowSystem();
 void UninstallWindowSystem();
 
+// Asks an EWMH window manager for the frame it will put around the still
+// unmapped native window of w (_NET_REQUEST_FRAME_EXTENTS); none without such
+// a window manager or off X11.
+std::optional<QMargins> RequestFrameExtents(QWidget* w);
+
 // The top-level widget of a kit window, or nullptr.
 TopLevelWidget* TopLevelOf(const TWindow* window);
 
