@@ -128,6 +128,9 @@ void TopLevelWidget::SetOuterGeometry(const Rect& r) {
 }
 
 Rect TopLevelWidget::OuterGeometry() const {
+    // Until Activate shows the window it is what the kit asked for, whatever
+    // the window system reported of the hidden window meanwhile.
+    if (!activated_) return wanted_;
     const QMargins m = Frame();
     const int w = width() + m.left() + m.right();
     const int h = height() + m.top() + m.bottom();
@@ -137,6 +140,11 @@ Rect TopLevelWidget::OuterGeometry() const {
 }
 
 Size TopLevelWidget::ClientArea() const {
+    if (!activated_) {
+        const QMargins m = Frame();
+        return {std::clamp(wanted_.width - m.left() - m.right(), 0, QWIDGETSIZE_MAX),
+                std::clamp(wanted_.height - m.top() - m.bottom(), 0, QWIDGETSIZE_MAX)};
+    }
     if (isMinimized()) return {0, 0};
     return {width(), height()};
 }

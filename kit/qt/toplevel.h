@@ -26,9 +26,11 @@ public:
     // Places the window by its outer rectangle: the client area is sized so
     // that the frame the window manager adds makes up the outer size.
     void SetOuterGeometry(const Rect& r);
-    // The outer rectangle, frame included, as far as the frame is known.
+    // The outer rectangle, frame included, as far as the frame is known; the
+    // one asked for until Activate shows the window.
     Rect OuterGeometry() const;
-    // The client area; 0 by 0 while minimised.
+    // The client area; 0 by 0 while minimised; until Activate shows the
+    // window, the one that the outer rectangle asked for gives.
     Size ClientArea() const;
     // The frame around the client area: measured when the window system has
     // told it, else the one predicted before the window was shown.

@@ -223,6 +223,10 @@ TEST(QtTopLevel, SizeMessagesBeforeActivateReachNoCallback) {
     t->resize(500, 300);
     QCoreApplication::processEvents();
     EXPECT_TRUE(calls.empty()) << calls.front();
+    // The kit still sees the rectangle it asked for.
+    EXPECT_EQ(w.Width(), 545);
+    EXPECT_EQ(w.Height(), 289);
+    EXPECT_EQ(w.ClientSize(), first);
     std::vector<std::string> beforeLoop;
     EXPECT_TRUE(qtsupport::RunInLoop([&] { w.Activate(); }, [&] {
         beforeLoop = calls;
