@@ -181,12 +181,12 @@ std::string ErrorReport(const TError& e, const std::vector<std::string>& aCalls,
 bool WriteErrorReport(const std::string& cPath, const std::string& cText) {
     // A new file of a name no one else uses, made with mode 0666: the kernel
     // applies the umask (and a default ACL of the directory).
-    std::random_device random;
+    std::random_device rng;
     std::string tmpl;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(rng()));
         tmpl = cPath + suffix;
         fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
