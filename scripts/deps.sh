@@ -12,6 +12,9 @@ LAYOUT_PACKAGES=(
   clang libclang-rt-14-dev
   libshp-dev
   fonts-dejavu-core
+  # "Show report": the desktop opener that Qt uses outside a desktop
+  # environment, and the file-type lookup it relies on
+  xdg-utils file
 )
 
 layout_missing_packages() {

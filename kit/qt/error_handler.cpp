@@ -9,11 +9,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,11 +26,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <random>
 #include <string>
 
 #include "kit/core/callstack.h"
 #include "kit/core/window_system.h"
 #include "kit/qt/app.h"
+#include "kit/qt/toplevel.h"
 #include "table/workarea.h"
 
 namespace kit::qt {
@@ -74,6 +81,37 @@ bool WriteAll(int fd, const std::string& s) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Opens the report with the desktop's viewer, without a shell: through
+// xdg-open, the opener Qt itself uses outside a desktop environment, whose
+// exit status tells when no viewer could be started; without xdg-open through
+// Qt's own launcher. Calls failed() when no viewer starts.
+void OpenReport(const QString& path, std::function<void()> failed) {
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) failed();
+        return;
+    }
+    // Owned by the application while it runs: a viewer that xdg-open waits
+    // for may outlive the dialog.
+    auto* process = new QProcess(qApp);
+    process->setProgram(opener);
+    process->setArguments({path});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0) failed();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        failed();
+        process->deleteLater();
+    });
+    process->start();
 }
 
 }  // namespace
@@ -141,12 +179,19 @@ std::string ErrorReport(const TError& e, const std::vector<std::string>& aCalls,
 }
 
 bool WriteErrorReport(const std::string& cPath, const std::string& cText) {
-    std::string tmpl = cPath + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
+    // A new file of a name no one else uses, made with mode 0666: the kernel
+    // applies the umask (and a default ACL of the directory).
+    std::random_device rng;
+    std::string tmpl;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(rng()));
+        tmpl = cPath + suffix;
+        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
     const bool ok = WriteAll(fd, cText);
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed || ::rename(tmpl.c_str(), cPath.c_str()) != 0) {
@@ -168,7 +213,10 @@ DialogChoice ShowErrorDialog(const TError& e, const std::vector<std::string>& aC
     icon->setPixmap(dlg.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
     std::string text = DescriptionLine(e);
     if (!e.cOperation.empty()) text += e.cOperation.front() == '\n' ? e.cOperation : "\n" + e.cOperation;
-    auto* message = new QLabel(QString::fromStdString(text));
+    // Names from the table file reach the text: never read as markup.
+    auto* message = new QLabel;
+    message->setTextFormat(Qt::PlainText);
+    message->setText(QString::fromStdString(text));
     message->setObjectName("description");
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* top = new QHBoxLayout;
@@ -202,20 +250,40 @@ DialogChoice ShowErrorDialog(const TError& e, const std::vector<std::string>& aC
     QPushButton* quit = addButton("&Quit", DialogChoice::Quit);
     if (e.lCanDefault) addButton("&Default", DialogChoice::Default);
     QPushButton* report = addButton("Show re&port", std::nullopt);
-    const QString reportPath = QFileInfo(QString::fromStdString(cReportPath)).absoluteFilePath();
-    report->setEnabled(QFileInfo::exists(reportPath));
-    // The desktop's viewer is started with the file's URL, not through a shell.
-    QObject::connect(report, &QPushButton::clicked, &dlg,
-                     [reportPath] { QDesktopServices::openUrl(QUrl::fromLocalFile(reportPath)); });
+    const QString reportPath = QString::fromStdString(cReportPath);
+    report->setEnabled(!reportPath.isEmpty());
+    // Where the report is, said when no viewer starts.
+    auto* where = new QLabel;
+    where->setObjectName("reportPath");
+    where->setTextFormat(Qt::PlainText);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    where->hide();
+    QPointer<QLabel> whereGuard(where);
+    QPointer<QDialog> dlgGuard(&dlg);
+    QObject::connect(report, &QPushButton::clicked, &dlg, [reportPath, whereGuard, dlgGuard] {
+        OpenReport(reportPath, [reportPath, whereGuard, dlgGuard] {
+            if (!whereGuard || !dlgGuard) return;
+            whereGuard->setText("No viewer started. The report is the file\n" + reportPath);
+            whereGuard->show();
+            dlgGuard->adjustSize();
+        });
+    });
     quit->setDefault(true);
     quit->setFocus();
+    layout->addWidget(where);
     layout->addLayout(buttons);
 
     dlg.adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = dlg.frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        dlg.move(r.topLeft());
+        // The frame is centred: the window manager is asked beforehand for
+        // the frame it will add around the still hidden dialog.
+        dlg.winId();
+        QMargins m = dlg.windowHandle() ? dlg.windowHandle()->frameMargins() : QMargins();
+        if (m.isNull())
+            if (auto predicted = RequestFrameExtents(&dlg)) m = *predicted;
+        QRect outer(QPoint(), dlg.size().grownBy(m));
+        outer.moveCenter(screen->availableGeometry().center());
+        dlg.setGeometry(QRect(outer.topLeft() + QPoint(m.left(), m.top()), dlg.size()));
     }
     dlg.exec();
     return choice;
@@ -228,9 +296,12 @@ ErrorHandler MakeErrorHandler(ErrorHandlerOptions options) {
         if (IsQuietRefusal(e)) return ErrorAnswer::Default;
         const std::vector<std::string> calls = CallStack();
         const bool running = options.loopRunning();
-        // A report that cannot be written is no reason to stop.
-        WriteErrorReport(options.cReportPath, ErrorReport(e, calls, running));
-        return AnswerFor(options.dialog(e, calls, options.cReportPath), running);
+        // A report that cannot be written is no reason to stop; the dialog
+        // then offers no report (an older one may still have the name).
+        const std::string path =
+            QFileInfo(QString::fromStdString(options.cReportPath)).absoluteFilePath().toStdString();
+        const bool written = WriteErrorReport(path, ErrorReport(e, calls, running));
+        return AnswerFor(options.dialog(e, calls, written ? path : std::string()), running);
     };
 }
 

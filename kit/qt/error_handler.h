@@ -16,7 +16,8 @@ namespace kit::qt {
 enum class DialogChoice { Retry, Default, Quit, Closed };
 
 // Shows the error to the user and returns the choice. Gets the error, the
-// calls on the stack (innermost first) and the report's path.
+// calls on the stack (innermost first) and the full path of the report this
+// run wrote, empty when it could not be written.
 using ErrorDialog = std::function<DialogChoice(const TError& e, const std::vector<std::string>& aCalls,
                                                const std::string& cReportPath)>;
 
@@ -40,13 +41,16 @@ ErrorAnswer AnswerFor(DialogChoice choice, bool lLoopRunning);
 std::string ErrorReport(const TError& e, const std::vector<std::string>& aCalls, bool lLoopRunning);
 
 // Writes the report, replacing an earlier one (through a new file renamed
-// over it, so a link named like the report is replaced, not followed).
-// Returns false when it could not be written.
+// over it, so a link named like the report is replaced, not followed). The
+// file gets mode 0666 less the process's umask. Returns false when it could
+// not be written.
 bool WriteErrorReport(const std::string& cPath, const std::string& cText);
 
-// The modal, centred dialog: the description line, the calls and the buttons
-// "&Retry" and "&Default" (when the error allows them), "&Quit" and one that
-// opens the report with the desktop's viewer.
+// The modal dialog, its frame centred on the screen: the description line
+// (plain text), the calls and the buttons "&Retry" and "&Default" (when the
+// error allows them), "&Quit" and "Show re&port", which opens the report at
+// cReportPath with the desktop's viewer (off when cReportPath is empty); when
+// no viewer starts, the dialog says where the report is.
 DialogChoice ShowErrorDialog(const TError& e, const std::vector<std::string>& aCalls,
                              const std::string& cReportPath);
 

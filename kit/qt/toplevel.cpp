@@ -47,6 +47,11 @@ std::optional<std::vector<uint32_t>> Property(xcb_connection_t* c, xcb_window_t 
     return out;
 }
 
+#endif
+
+}  // namespace
+
+#ifdef KIT_QT_HAVE_XCB
 // Asks an EWMH window manager for the frame it will put around the (still
 // unmapped) window: _NET_REQUEST_FRAME_EXTENTS, answered in _NET_FRAME_EXTENTS.
 std::optional<QMargins> RequestFrameExtents(QWidget* w) {
@@ -88,8 +93,6 @@ std::optional<QMargins> RequestFrameExtents(QWidget* w) {
 std::optional<QMargins> RequestFrameExtents(QWidget*) { return std::nullopt; }
 #endif
 
-}  // namespace
-
 // --- TopLevelWidget ------------------------------------------------------------
 
 TopLevelWidget::TopLevelWidget(TWindow* window, QWidget* owner)
@@ -125,6 +128,9 @@ void TopLevelWidget::SetOuterGeometry(const Rect& r) {
 }
 
 Rect TopLevelWidget::OuterGeometry() const {
+    // Until Activate shows the window it is what the kit asked for, whatever
+    // the window system reported of the hidden window meanwhile.
+    if (!activated_) return wanted_;
     const QMargins m = Frame();
     const int w = width() + m.left() + m.right();
     const int h = height() + m.top() + m.bottom();
@@ -134,6 +140,11 @@ Rect TopLevelWidget::OuterGeometry() const {
 }
 
 Size TopLevelWidget::ClientArea() const {
+    if (!activated_) {
+        const QMargins m = Frame();
+        return {std::clamp(wanted_.width - m.left() - m.right(), 0, QWIDGETSIZE_MAX),
+                std::clamp(wanted_.height - m.top() - m.bottom(), 0, QWIDGETSIZE_MAX)};
+    }
     if (isMinimized()) return {0, 0};
     return {width(), height()};
 }
@@ -145,11 +156,38 @@ int TopLevelWidget::StateType() const {
 }
 
 void TopLevelWidget::Deliver(int nSizeType, int w, int h) {
-    if (!window_) return;
+    // While the window is being built it is hidden, and what the window
+    // system says of it then (a nested loop may run, as a modal dialog's
+    // does) reaches no callback and is not remembered.
+    if (!window_ || !activated_) return;
     const auto key = std::make_tuple(nSizeType, w, h);
     if (last_ == key) return;  // the window system repeating itself
     last_ = key;
     window_->SizeMessage(nSizeType, w, h);
+}
+
+void TopLevelWidget::ShowAs(ShowState state) {
+    const bool first = !activated_;
+    if (first) {
+        activated_ = true;
+        last_.reset();
+        // The window system may have reported other geometries of the hidden
+        // window, which Qt took over: the outer rectangle asked for holds.
+        SetOuterGeometry(wanted_);
+    }
+    switch (state) {
+        case ShowState::Hidden: hide(); return;
+        case ShowState::Normal: showNormal(); break;
+        case ShowState::Iconized: showMinimized(); break;
+        case ShowState::Maximized: showMaximized(); break;
+    }
+    // The first showing brings the first size message, also when Qt has no
+    // resize of its own left to send.
+    if (first && !last_ && isVisible()) {
+        const Size c = ClientArea();
+        Deliver(StateType(), c.width, c.height);
+    }
+    update();
 }
 
 // Once the window manager has framed the window, a frame other than the one
@@ -278,15 +316,7 @@ public:
     }
 
     void Show(TWindow& window, ShowState state) override {
-        TopLevelWidget* w = TopLevelOf(&window);
-        if (!w) return;
-        switch (state) {
-            case ShowState::Hidden: w->hide(); return;
-            case ShowState::Normal: w->showNormal(); break;
-            case ShowState::Iconized: w->showMinimized(); break;
-            case ShowState::Maximized: w->showMaximized(); break;
-        }
-        w->update();
+        if (TopLevelWidget* w = TopLevelOf(&window)) w->ShowAs(state);
     }
 
     void RunLoop() override { QApplication::exec(); }

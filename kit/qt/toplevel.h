@@ -26,15 +26,20 @@ public:
     // Places the window by its outer rectangle: the client area is sized so
     // that the frame the window manager adds makes up the outer size.
     void SetOuterGeometry(const Rect& r);
-    // The outer rectangle, frame included, as far as the frame is known.
+    // The outer rectangle, frame included, as far as the frame is known; the
+    // one asked for until Activate shows the window.
     Rect OuterGeometry() const;
-    // The client area; 0 by 0 while minimised.
+    // The client area; 0 by 0 while minimised; until Activate shows the
+    // window, the one that the outer rectangle asked for gives.
     Size ClientArea() const;
     // The frame around the client area: measured when the window system has
     // told it, else the one predicted before the window was shown.
     QMargins Frame() const;
     // Asks the window manager for the frame it will add (before mapping).
     void PredictFrame();
+    // Activate's show. The first one ends the build: until then no size
+    // message reaches the kit window, and it brings the first one.
+    void ShowAs(ShowState state);
 
 protected:
     bool event(QEvent* e) override;
@@ -51,6 +56,7 @@ private:
     QMargins predicted_;
     Rect wanted_;
     bool shown_ = false;
+    bool activated_ = false;
     bool frameSettled_ = false;
     std::optional<std::tuple<int, int, int>> last_;
 };
@@ -70,6 +76,11 @@ public:
 // The Qt window system of the kit: installed by Application.
 void InstallWindowSystem();
 void UninstallWindowSystem();
+
+// Asks an EWMH window manager for the frame it will put around the still
+// unmapped native window of w (_NET_REQUEST_FRAME_EXTENTS); none without such
+// a window manager or off X11.
+std::optional<QMargins> RequestFrameExtents(QWidget* w);
 
 // The top-level widget of a kit window, or nullptr.
 TopLevelWidget* TopLevelOf(const TWindow* window);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,11 +104,12 @@ TEST(ErrorHandler, ReportIsWrittenFirstAndHoldsTheErrorCallsAndWorkAreas) {
     ASSERT_TRUE(table::DbUseArea(true, {}, "CUSTOMER", "cust1", true, false));
     table::FindArea("CUST1")->GoTo(7);
 
-    std::string seen;
+    std::string seen, pathSeen;
     std::vector<std::string> callsSeen;
     kit::qt::ErrorHandlerOptions opt;
     opt.dialog = [&](const kit::TError&, const std::vector<std::string>& calls, const std::string& path) {
         seen = ReadFile(path);
+        pathSeen = path;
         callsSeen = calls;
         return DialogChoice::Default;
     };
@@ -122,6 +125,7 @@ TEST(ErrorHandler, ReportIsWrittenFirstAndHoldsTheErrorCallsAndWorkAreas) {
     table::CloseAll();
     EXPECT_EQ(answer, kit::ErrorAnswer::Default);
     EXPECT_EQ(callsSeen, (std::vector<std::string>{"BRWME", "MAIN"}));
+    EXPECT_EQ(pathSeen, (dir.path() / "error.log").string());
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen, ReadFile("error.log"));
     EXPECT_EQ(seen.find("an earlier report"), std::string::npos);
@@ -196,8 +200,9 @@ TEST(ErrorHandler, AReportThatCannotBeWrittenIsIgnored) {
     browse_test::fs::create_directory("error.log");  // nothing can replace a directory
     int asked = 0;
     kit::qt::ErrorHandlerOptions opt;
-    opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
+    opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string& path) {
         ++asked;
+        EXPECT_EQ(path, "");  // no report of this run to show
         return DialogChoice::Retry;
     };
     opt.loopRunning = [] { return true; };
@@ -209,6 +214,21 @@ TEST(ErrorHandler, AReportThatCannotBeWrittenIsIgnored) {
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : browse_test::fs::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+// The report's mode is 0666 less the process's umask, which stays as it was.
+TEST(ErrorHandler, ReportModeFollowsTheUmask) {
+    WorkDir dir(false);
+    const mode_t saved = ::umask(022);
+    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{0}}) {
+        ::umask(mask);
+        ASSERT_TRUE(kit::qt::WriteErrorReport("error.log", "report\x1A"));
+        struct stat st {};
+        ASSERT_EQ(::stat("error.log", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(::umask(mask), mask);
+    }
+    ::umask(saved);
 }
 
 // Quit, and Retry before the loop runs, end the program with exit code 1
@@ -250,8 +270,16 @@ protected:
             }
         });
         timer.start();
-        return kit::qt::ShowErrorDialog(e, {"BRWME", "MAIN"}, "error.log");
+        return kit::qt::ShowErrorDialog(e, {"BRWME", "MAIN"}, reportPath);
     }
+    // Lets the event loop run until done() or 10 s have passed.
+    static bool WaitFor(const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    std::string reportPath;
     static std::vector<std::string> Buttons(QDialog* dlg) {
         std::vector<std::string> texts;
         for (auto* b : dlg->findChildren<QPushButton*>()) texts.push_back(b->text().toStdString());
@@ -266,15 +294,20 @@ protected:
 
 TEST_F(ErrorDialog, OpenErrorOffersRetryQuitDefaultAndTheReport) {
     WorkDir dir(false);
-    kit::qt::WriteErrorReport("error.log", "report\x1A");
+    reportPath = (dir.path() / "error.log").string();
+    kit::qt::WriteErrorReport(reportPath, "report\x1A");
     bool inspected = false;
-    const DialogChoice choice = Run(OpenError(2), [&](QDialog* dlg) {
+    kit::TError e = OpenError(2);
+    e.cOperation = "field <b>NAME</b>";  // names from the table are not markup
+    const DialogChoice choice = Run(e, [&](QDialog* dlg) {
         inspected = true;
         EXPECT_TRUE(dlg->isModal());
         EXPECT_EQ(Buttons(dlg), (std::vector<std::string>{"&Retry", "&Quit", "&Default", "Show re&port"}));
         auto* label = dlg->findChild<QLabel*>("description");
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->text().startsWith("(DOS Error 2) DBFNTX/1001  Open error: CUSTOMER.dbf"));
+        EXPECT_TRUE(label->text().endsWith("field <b>NAME</b>"));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
         auto* calls = dlg->findChild<QListWidget*>("calls");
         ASSERT_NE(calls, nullptr);
         ASSERT_EQ(calls->count(), 2);
@@ -291,11 +324,12 @@ TEST_F(ErrorDialog, OpenErrorOffersRetryQuitDefaultAndTheReport) {
 
 TEST_F(ErrorDialog, WindowErrorOffersOnlyQuitAndClosingCountsAsClosed) {
     WorkDir dir(false);
+    kit::qt::WriteErrorReport("error.log", "an older report\x1A");
     const DialogChoice choice = Run(WindowError(), [&](QDialog* dlg) {
         EXPECT_EQ(Buttons(dlg), (std::vector<std::string>{"&Quit", "Show re&port"}));
         auto* label = dlg->findChild<QLabel*>("description");
         EXPECT_TRUE(label->text().contains("Caption: testing layout"));
-        // No report to show: the button is off.
+        // No report of this run to show (an older one is no substitute): the button is off.
         EXPECT_FALSE(Button(dlg, "Show re&port")->isEnabled());
         dlg->reject();
     });
@@ -307,6 +341,47 @@ TEST_F(ErrorDialog, QuitButton) {
     WorkDir dir(false);
     EXPECT_EQ(Run(OpenError(2), [](QDialog* dlg) { Button(dlg, "&Quit")->click(); }), DialogChoice::Quit);
     EXPECT_EQ(Run(OpenError(2), [](QDialog* dlg) { Button(dlg, "&Retry")->click(); }), DialogChoice::Retry);
+}
+
+// "Show report" starts the desktop's opener with the report's full path, no
+// shell between; when the opener finds no viewer, the dialog says where the
+// report is. A stand-in opener first on the PATH records its arguments.
+TEST_F(ErrorDialog, ShowReportOpensTheReportOrSaysWhereItIs) {
+    WorkDir dir(false);
+    reportPath = (dir.path() / "error.log").string();
+    kit::qt::WriteErrorReport(reportPath, "report\x1A");
+    const browse_test::fs::path bin = dir.path() / "bin";
+    browse_test::fs::create_directory(bin);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + savedPath);
+    for (const int status : {0, 3}) {
+        {
+            std::ofstream opener(bin / "xdg-open");
+            opener << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << (dir.path() / "opened").string()
+                   << "\"\nexit " << status << "\n";
+        }
+        browse_test::fs::permissions(bin / "xdg-open", browse_test::fs::perms::owner_all);
+        browse_test::fs::remove(dir.path() / "opened");
+        Run(OpenError(2), [&](QDialog* dlg) {
+            auto* where = dlg->findChild<QLabel*>("reportPath");
+            ASSERT_NE(where, nullptr);
+            EXPECT_FALSE(where->isVisible());
+            Button(dlg, "Show re&port")->click();
+            EXPECT_TRUE(WaitFor([&] { return exists(dir.path() / "opened"); })) << status;
+            if (status == 0) {
+                for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                EXPECT_FALSE(where->isVisible());
+            } else {
+                EXPECT_TRUE(WaitFor([&] { return where->isVisible(); }));
+                EXPECT_TRUE(where->text().endsWith(QString::fromStdString(reportPath)));
+                EXPECT_EQ(where->textFormat(), Qt::PlainText);
+            }
+            dlg->reject();
+        });
+        // Each argument ends with '|': one argument, the path as it is.
+        EXPECT_EQ(ReadFile(dir.path() / "opened"), reportPath + "|") << status;
+    }
+    qputenv("PATH", savedPath);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // of the moves and which windows got a size message.
 #include <gtest/gtest.h>
 
+#include <QResizeEvent>
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +15,11 @@
 
 #include "demo_window/demo_tree.h"
 #include "demo_window/main_procedure.h"
+#include "kit/core/error.h"
+#include "kit/qt/browse.h"
+#include "kit/qt/error_handler.h"
+#include "layout_engine/layout.h"
+#include "table/workarea.h"
 #include "tests/qt_window/qt_support.h"
 #include "tests/support/window_names.h"
 
@@ -110,6 +119,59 @@ TEST_F(DemoTreeOnQt, MainLaysOutItsTreeAndEndsWhenClosed) {
     });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(closed);
+}
+
+// Started without the table and answered Default in both dialogs: the
+// window system's reports of the hidden window during the dialogs reach no
+// hook, and the showing lays the whole tree out; both browses show one empty
+// column "A".
+TEST_F(DemoTreeOnQt, DefaultInTheStartUpDialogsKeepsTheFirstPass) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "demo_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    std::filesystem::current_path(tmpl);
+
+    int dialogs = 0;
+    kit::qt::ErrorHandlerOptions opt;
+    opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
+        ++dialogs;
+        // What Qt does when the window system reports the hidden window's
+        // geometry inside a modal dialog's loop: it takes the size over and
+        // sends the resize.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* t = dynamic_cast<kit::qt::TopLevelWidget*>(w);
+            if (!t || !t->KitWindow()) continue;
+            QResizeEvent ev(QSize(545, 289), t->size());
+            t->resize(545, 289);
+            QCoreApplication::sendEvent(t, &ev);
+        }
+        return kit::qt::DialogChoice::Default;
+    };
+    opt.loopRunning = [] { return false; };
+    kit::ErrorHandler saved = kit::SetErrorHandler(kit::qt::MakeErrorHandler(opt));
+
+    const bool closed = qtsupport::RunInLoop(MAIN, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = dynamic_cast<kit::qt::TopLevelWidget*>(w); t && t->isVisible()) window = t->KitWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->WindowRect(), (Rect{32, 16, 545, 289}));
+        NameTree(window);
+        const kit::Size c = window->ClientSize();
+        ExpectPass(c.width, c.height);
+        for (const char* b : {"browse1", "browse2"}) {
+            const auto* browse = dynamic_cast<const kit::TXBrowse*>(names(b));
+            ASSERT_NE(browse, nullptr) << b;
+            ASSERT_EQ(browse->aCols.size(), 1u) << b;
+            EXPECT_EQ(browse->aCols[0].cHeader, "A") << b;
+            EXPECT_EQ(browse->RowCount(), 0u) << b;
+        }
+    });
+    kit::SetErrorHandler(std::move(saved));
+    table::CloseAll();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(tmpl);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(dialogs, 2);
 }
 
 // The same tree with stand-in contents in every leaf: all fourteen moves.

@@ -2,6 +2,7 @@
 // the close road, and the creation failure.
 #include <gtest/gtest.h>
 
+#include <QResizeEvent>
 #include <QWindow>
 #include <cstdio>
 #include <string>
@@ -195,6 +196,45 @@ TEST(QtTopLevel, ActivateShowsRunsTheLoopAndClosingEndsIt) {
     EXPECT_EQ(kit::qt::TopLevelOf(&w), nullptr);
     EXPECT_EQ(kit::MainWindow(), nullptr);
     EXPECT_FALSE(kit::MessageLoopRunning());
+}
+
+// While the window is being built, what the window system reports of it (in
+// a nested loop such as a modal dialog's) reaches no callback and leaves
+// nothing behind: the show still brings the first size message, for the
+// outer rectangle asked for.
+TEST(QtTopLevel, SizeMessagesBeforeActivateReachNoCallback) {
+    TWindow w;
+    NewDemoWindow(w);
+    std::vector<std::string> calls;
+    w.bResized = [&](kit::Arg t, kit::Arg nw, kit::Arg nh) {
+        calls.push_back(t ? std::to_string(*t) + ":" + std::to_string(*nw) + "x" + std::to_string(*nh)
+                          : "()");
+        return kit::Value{};
+    };
+    kit::qt::TopLevelWidget* t = kit::qt::TopLevelOf(&w);
+    const kit::Size first = w.ClientSize();
+    // As Qt does when the window system reports a geometry of the hidden
+    // window: it takes the size over and sends the resize.
+    for (const QSize& s : {QSize(500, 300), QSize(first.width, first.height)}) {
+        QResizeEvent ev(s, t->size());
+        t->setGeometry(QRect(t->pos(), s));
+        QCoreApplication::sendEvent(t, &ev);
+    }
+    t->resize(500, 300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(calls.empty()) << calls.front();
+    // The kit still sees the rectangle it asked for.
+    EXPECT_EQ(w.Width(), 545);
+    EXPECT_EQ(w.Height(), 289);
+    EXPECT_EQ(w.ClientSize(), first);
+    std::vector<std::string> beforeLoop;
+    EXPECT_TRUE(qtsupport::RunInLoop([&] { w.Activate(); }, [&] {
+        beforeLoop = calls;
+        EXPECT_EQ(w.WindowRect(), (Rect{32, 16, 545, 289}));
+    }));
+    EXPECT_EQ(beforeLoop, (std::vector<std::string>{
+                              "0:" + std::to_string(first.width) + "x" + std::to_string(first.height),
+                              "()"}));
 }
 
 TEST(QtTopLevel, WindowSystemResizesAndStatesBecomeSizeMessages) {
