@@ -1,11 +1,19 @@
 #include "layout_engine/layout.h"
 
+#include <algorithm>
+
 #include "layout_engine/placement.h"
 
 namespace layout {
 
 bool TLayout::ISKINDOF(std::string_view cName) const {
     return kit::SameName(cName, "TLAYOUT") || TPanel::ISKINDOF(cName);
+}
+
+void TLayout::ReSize(kit::Arg nSizeType, kit::Arg nNewWidth, kit::Arg nNewHeight) {
+    hPartition_.Invalidate();
+    vPartition_.Invalidate();
+    TPanel::ReSize(nSizeType, nNewWidth, nNewHeight);
 }
 
 TLayout* TLayout::New(kit::TWindow* oWnd) {
@@ -39,6 +47,7 @@ TLayout* TLayout::AddChild(std::optional<double> nSize, int nRole) {
             nSumHFix += 1;
             nHFix += size;
         }
+        child->listIndex_ = aHLayout.size();
         aHLayout.push_back(child);
     } else {
         child->nHeight = size;
@@ -46,6 +55,7 @@ TLayout* TLayout::AddChild(std::optional<double> nSize, int nRole) {
             nSumVFix += 1;
             nVFix += size;
         }
+        child->listIndex_ = aVLayout.size();
         aVLayout.push_back(child);
     }
     return child;
@@ -74,15 +84,27 @@ void TLayout::calculeVertical(double nNewWidth, double nNewHeight) {
 }
 
 void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
-    const auto* parentLayout = dynamic_cast<const TLayout*>(oWnd);
-    if (!parentLayout) return;
-    const auto& parent = *parentLayout;
-    const auto& list = horizontal ? parent.aHLayout : parent.aVLayout;
-    const auto span = PlaceAmong(
-        list, nId, horizontal ? nNewWidth : nNewHeight, horizontal ? parent.nSumHFix : parent.nSumVFix,
-        horizontal ? parent.nHFix : parent.nVFix, [horizontal](const TLayout* l) {
-            return Entry{l->nId, l->lFixed, horizontal ? l->nWidth : l->nHeight};
-        });
+    auto* parent = dynamic_cast<TLayout*>(oWnd);
+    if (!parent) return;
+    const auto& list = horizontal ? parent->aHLayout : parent->aVLayout;
+    const double available = horizontal ? nNewWidth : nNewHeight;
+    const double fixCount = horizontal ? parent->nSumHFix : parent->nSumVFix;
+    const double fixTotal = horizontal ? parent->nHFix : parent->nVFix;
+    const auto entryOf = [horizontal](const TLayout* l) {
+        return Entry{l->nId, l->lFixed, horizontal ? l->nWidth : l->nHeight};
+    };
+    if (listIndex_ >= list.size() || list[listIndex_] != this) {
+        const auto it = std::find(list.begin(), list.end(), this);
+        if (it != list.end()) listIndex_ = static_cast<std::size_t>(it - list.begin());
+    }
+    std::optional<Span> span;
+    if (listIndex_ < list.size() && list[listIndex_] == this) {
+        PartitionCache& cache = horizontal ? parent->hPartition_ : parent->vPartition_;
+        span = cache.At(list, listIndex_, available, fixCount, fixTotal, StoredGeneration(), entryOf);
+    } else {
+        // Not in the list: only an entry with the same id can place it.
+        span = PlaceAmong(list, nId, available, fixCount, fixTotal, entryOf);
+    }
     if (!span) return;
     if (horizontal)
         Move(0, span->nOffset, span->nSize, nNewHeight);
