@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "layout_engine/placement.h"
+#include "layout_engine/vector_state.h"
 
 namespace layout {
 
@@ -84,6 +85,9 @@ void TLayout::calculeVertical(double nNewWidth, double nNewHeight) {
 }
 
 void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
+    // Whatever ran before (the toolkit's painting, say) may have left the
+    // vector registers in a state that slows the double arithmetic below.
+    ClearUpperVectorState();
     auto* parent = dynamic_cast<TLayout*>(oWnd);
     if (!parent) return;
     const auto& list = horizontal ? parent->aHLayout : parent->aVLayout;
