@@ -88,7 +88,11 @@ void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
     // Whatever ran before (the toolkit's painting, say) may have left the
     // vector registers in a state that slows the double arithmetic below.
     ClearUpperVectorState();
-    auto* parent = dynamic_cast<TLayout*>(oWnd);
+    if (oWnd != parentSeen_) {
+        parentSeen_ = oWnd;
+        parentLayout_ = dynamic_cast<TLayout*>(oWnd);
+    }
+    TLayout* parent = parentLayout_;
     if (!parent) return;
     const auto& list = horizontal ? parent->aHLayout : parent->aVLayout;
     const double available = horizontal ? nNewWidth : nNewHeight;

@@ -39,6 +39,9 @@ private:
     PartitionCache vPartition_;
     // Where this layout was last found in its parent's list.
     std::size_t listIndex_ = 0;
+    // The parent as a layout, as last found for oWnd (no type test per pass).
+    const kit::TWindow* parentSeen_ = nullptr;
+    TLayout* parentLayout_ = nullptr;
 
 public:
     // --- methods, in declaration order --------------------------------------
