@@ -92,6 +92,32 @@ TEST(PartitionCache, AgreesWithTheWalkOnRandomListsAndWrites) {
     }
 }
 
+TEST(Stored, ReadsAndWritesAsANumberAndCountsEveryWrite) {
+    auto main = testsupport::MakeMainWindow();
+    auto* root = (new TLayout)->New(main.get());
+    TLayout* c = root->addHLayout(75);
+    auto g = layout::StoredGeneration();
+    auto wrote = [&g] {
+        const bool moved = layout::StoredGeneration() != g;
+        g = layout::StoredGeneration();
+        return moved;
+    };
+    c->nWidth += 5;
+    EXPECT_TRUE(wrote());
+    EXPECT_EQ(c->nWidth, 80);
+    EXPECT_EQ(c->nWidth * 2 - 10, 150);
+    EXPECT_TRUE(c->nWidth > c->nHeight);
+    c->lFixed = !c->lFixed;
+    EXPECT_TRUE(wrote());
+    EXPECT_FALSE(c->lFixed);
+    c->SetHeight(12.5);  // the kit's accessors reach the stored numbers
+    EXPECT_TRUE(wrote());
+    EXPECT_EQ(c->Height(), 12.5);
+    const double read = c->nWidth + c->Width() + (c->lFixed ? 1 : 0);
+    EXPECT_EQ(read, 160);
+    EXPECT_FALSE(wrote());  // reading writes nothing
+}
+
 TEST(PartitionCache, AListOfManyComputedOncePerPass) {
     auto main = testsupport::MakeMainWindow();
     auto* root = (new TLayout)->New(main.get());
