@@ -12,8 +12,8 @@ bool TLayout::ISKINDOF(std::string_view cName) const {
 }
 
 void TLayout::ReSize(kit::Arg nSizeType, kit::Arg nNewWidth, kit::Arg nNewHeight) {
-    hPartition_.Invalidate();
-    vPartition_.Invalidate();
+    if (hPartition_) hPartition_->Invalidate();
+    if (vPartition_) vPartition_->Invalidate();
     TPanel::ReSize(nSizeType, nNewWidth, nNewHeight);
 }
 
@@ -107,8 +107,9 @@ void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
     }
     std::optional<Span> span;
     if (listIndex_ < list.size() && list[listIndex_] == this) {
-        PartitionCache& cache = horizontal ? parent->hPartition_ : parent->vPartition_;
-        span = cache.At(list, listIndex_, available, fixCount, fixTotal, StoredGeneration(), entryOf);
+        auto& cache = horizontal ? parent->hPartition_ : parent->vPartition_;
+        if (!cache) cache = std::make_unique<PartitionCache>();
+        span = cache->At(list, listIndex_, available, fixCount, fixTotal, StoredGeneration(), entryOf);
     } else {
         // Not in the list: only an entry with the same id can place it.
         span = PlaceAmong(list, nId, available, fixCount, fixTotal, entryOf);

@@ -4,6 +4,7 @@
 // layout and share its client area, fixed in pixels or proportionally.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,10 @@ private:
     double nVFix = 0;     // total requested height of those
 
     // The partition of the columns and of the rows, computed once per pass by
-    // the first child placed and taken from by the others.
-    PartitionCache hPartition_;
-    PartitionCache vPartition_;
+    // the first child placed and taken from by the others; made when first
+    // needed (a leaf has none).
+    std::unique_ptr<PartitionCache> hPartition_;
+    std::unique_ptr<PartitionCache> vPartition_;
     // Where this layout was last found in its parent's list.
     std::size_t listIndex_ = 0;
     // The parent as a layout, as last found for oWnd (no type test per pass).
@@ -82,8 +84,8 @@ public:
     double SumVFix() const { return nSumVFix; }
     double VFix() const { return nVFix; }
     // How many times the partition of the columns / rows was computed.
-    std::uint64_t HPartitionBuilds() const { return hPartition_.Builds(); }
-    std::uint64_t VPartitionBuilds() const { return vPartition_.Builds(); }
+    std::uint64_t HPartitionBuilds() const { return hPartition_ ? hPartition_->Builds() : 0; }
+    std::uint64_t VPartitionBuilds() const { return vPartition_ ? vPartition_->Builds() : 0; }
 
 private:
     TLayout* AddChild(std::optional<double> nSize, int nRole);
