@@ -1,115 +1,165 @@
-// One full layout pass through the engine on model windows, against the floor
-// of computing the same rectangles with a plain loop (the peer: no windows, no
-// callbacks, no size messages).
-#include <benchmark/benchmark.h>
-
+// The placement of n sibling columns on model windows (no toolkit), n = 2 to
+// 4096, side by side:
+// - the reference walk: PlaceAmong for every child, each walking its siblings
+//   up to itself (what every child's hook once did);
+// - the fast path alone: the partition computed once, each child taking its
+//   span from it (what every child's hook does now);
+// - the engine's whole pass: the parent's size message, every child's hook
+//   and Move on model windows;
+// - the floor: the same spans from one plain loop into an array.
+// Then the growth of a pass from 128 to 4096 siblings, measured in the same
+// rounds, and a pass after code that leaves the upper halves of the vector
+// registers in use (as the toolkit's painting does) against one after none.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench/layout_ratios.h"
 #include "kit/core/window.h"
 #include "layout_engine/layout.h"
 #include "layout_engine/placement.h"
 
+using layout::TLayout;
+
 namespace {
 
-struct Tree {
+volatile double g_sink;
+
+struct Siblings {
+    explicit Siblings(int n) : n(n) {
+        main = std::make_unique<kit::TWindow>();
+        main->CreateTopLevel({0, 0, 100, 100});
+        root = (new TLayout)->New(main.get());
+        for (int i = 0; i < n; ++i) root->addHLayout();
+        root->SizeMessage(0, Width(0), 500);
+    }
+    // Two lengths at which every share changes.
+    int Width(int i) const { return (4 + i) * n; }
+    // One pass of the engine: the size message of the parent.
+    void Pass() {
+        flip ^= 1;
+        root->SizeMessage(0, Width(flip), 500 + flip);
+    }
+
+    int n;
+    int flip = 0;
     std::unique_ptr<kit::TWindow> main;
-    layout::TLayout* root = nullptr;
-    int placements = 0;  // child layouts placed per pass
+    TLayout* root = nullptr;
 };
 
-Tree Siblings(int n) {
-    Tree t;
-    t.main = std::make_unique<kit::TWindow>();
-    t.main->CreateTopLevel({0, 0, 2000, 1000});
-    t.root = (new layout::TLayout)->New(t.main.get());
-    for (int i = 0; i < n; ++i) t.root->addHLayout();
-    t.placements = n;
-    return t;
+layout::Entry EntryOf(const TLayout* l) { return layout::Entry{l->nId, l->lFixed, l->nWidth}; }
+
+// The reference walk for every child.
+void ReferencePass(Siblings& s) {
+    s.flip ^= 1;
+    const auto& list = s.root->aHLayout;
+    double sum = 0;
+    for (const TLayout* child : list)
+        sum += layout::PlaceAmong(list, child->nId, s.Width(s.flip), s.root->SumHFix(), s.root->HFix(), EntryOf)
+                   ->nSize;
+    g_sink = sum;
 }
 
-Tree Grid(int n) {
-    Tree t;
-    t.main = std::make_unique<kit::TWindow>();
-    t.main->CreateTopLevel({0, 0, 2000, 1000});
-    t.root = (new layout::TLayout)->New(t.main.get());
-    for (int r = 0; r < n; ++r) {
-        auto* row = t.root->addVLayout();
-        for (int c = 0; c < n; ++c) row->addHLayout();
-    }
-    t.placements = n + n * n;
-    return t;
+// The fast path for every child: computed once (a pass starts afresh), then
+// looked up.
+void FastPass(Siblings& s, layout::PartitionCache& cache) {
+    s.flip ^= 1;
+    cache.Invalidate();
+    const auto& list = s.root->aHLayout;
+    double sum = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        sum += cache.At(list, i, s.Width(s.flip), s.root->SumHFix(), s.root->HFix(), layout::StoredGeneration(),
+                        EntryOf)
+                   .nSize;
+    g_sink = sum;
 }
 
-// Alternates between two client sizes so that every pass resizes every layout.
-void RunPasses(benchmark::State& state, Tree& t) {
-    int flip = 0;
-    for (auto _ : state) {
-        flip ^= 1;
-        t.main->SetClientSizeByUser(kit::SIZE_RESTORED, 1500 + 37 * flip, 900 + 41 * flip);
-    }
-    state.counters["placements/s"] =
-        benchmark::Counter(static_cast<double>(t.placements) * state.iterations(), benchmark::Counter::kIsRate);
-}
-
-void BM_EnginePassSiblings(benchmark::State& state) {
-    Tree t = Siblings(static_cast<int>(state.range(0)));
-    RunPasses(state, t);
-}
-
-void BM_EnginePassGrid32(benchmark::State& state) {
-    Tree t = Grid(32);
-    RunPasses(state, t);
-}
-
-// The peer: the same partition computed in one linear loop per list,
-// written to an array.
-void PlainPartition(int n, int length, std::vector<int>& out) {
+// The floor: one linear loop into an array.
+void PlainPass(Siblings& s, std::vector<double>& out) {
+    s.flip ^= 1;
+    const int n = s.n;
     out.resize(static_cast<size_t>(n) * 2);
-    const double unit = static_cast<double>(length) / n;
+    const double unit = static_cast<double>(s.Width(s.flip)) / n;
     double acc = 0;
     for (int k = 1; k <= n; ++k) {
         const double size = layout::Round(unit * k) - acc;
-        out[static_cast<size_t>(k - 1) * 2] = static_cast<int>(acc);
-        out[static_cast<size_t>(k - 1) * 2 + 1] = static_cast<int>(size);
+        out[static_cast<size_t>(k - 1) * 2] = acc;
+        out[static_cast<size_t>(k - 1) * 2 + 1] = size;
         acc += size;
     }
+    g_sink = out.back();
 }
 
-void BM_PlainLoopSiblings(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    std::vector<int> out;
-    int flip = 0;
-    for (auto _ : state) {
-        flip ^= 1;
-        PlainPartition(n, 1502 + 37 * flip, out);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["placements/s"] =
-        benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);
-}
-
-void BM_PlainLoopGrid32(benchmark::State& state) {
-    std::vector<int> rows, cols;
-    int flip = 0;
-    for (auto _ : state) {
-        flip ^= 1;
-        PlainPartition(32, 903 + 41 * flip, rows);
-        for (int r = 0; r < 32; ++r) {
-            PlainPartition(32, 1427 + 37 * flip, cols);
-            benchmark::DoNotOptimize(cols.data());
-        }
-        benchmark::DoNotOptimize(rows.data());
-    }
-    state.counters["placements/s"] =
-        benchmark::Counter(static_cast<double>(32 + 32 * 32) * state.iterations(), benchmark::Counter::kIsRate);
-}
-
-BENCHMARK(BM_EnginePassSiblings)->Arg(2)->Arg(8)->Arg(64)->Arg(512);
-BENCHMARK(BM_PlainLoopSiblings)->Arg(2)->Arg(8)->Arg(64)->Arg(512);
-BENCHMARK(BM_EnginePassGrid32);
-BENCHMARK(BM_PlainLoopGrid32);
+#if defined(__x86_64__)
+// Leaves the upper halves of the vector registers in use, as a fill routine
+// built for wider vectors does when it returns without clearing them (written
+// out by hand: a compiler clears them before it returns).
+__attribute__((naked)) void DirtyUpperHalves() { asm volatile("vpcmpeqd %ymm0, %ymm0, %ymm0\n\tret"); }
+// Clears them (the other side's untimed work).
+__attribute__((naked)) void CleanUpperHalves() { asm volatile("vzeroupper\n\tret"); }
+bool CanDirty() { return __builtin_cpu_supports("avx2"); }
+#else
+void DirtyUpperHalves() {}
+void CleanUpperHalves() {}
+bool CanDirty() { return false; }
+#endif
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int rounds = 15;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--rounds=", 0) == 0) {
+            rounds = std::max(1, std::atoi(a.c_str() + 9));
+        } else {
+            std::fprintf(stderr, "usage: %s [--rounds=N]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::printf("n proportional columns on model windows; one pass, medians of %d alternating rounds\n", rounds);
+    std::printf("%6s %12s %12s %12s %12s %16s %16s\n", "n", "reference", "fast path", "engine pass", "plain loop",
+                "reference/fast", "pass/plain loop");
+    for (const int n : {2, 8, 32, 128, 512, 1024, 4096}) {
+        Siblings ref(n), fast(n), engine(n), plain(n);
+        layout::PartitionCache cache;
+        std::vector<double> out;
+        const bench::Timings t = bench::Alternate(
+            {
+                {"reference", [&] { ReferencePass(ref); }, {}},
+                {"fast", [&] { FastPass(fast, cache); }, {}},
+                {"engine", [&] { engine.Pass(); }, {}},
+                {"plain", [&] { PlainPass(plain, out); }, {}},
+            },
+            rounds, 0.005);
+        const auto [rmin, rmed] = t.Ratio(0, 1);
+        const auto [pmin, pmed] = t.Ratio(2, 3);
+        std::printf("%6d %12s %12s %12s %12s   %5.1f (min %5.1f) %6.1f (min %5.1f)\n", n,
+                    bench::Micros(t.Median(0)).c_str(), bench::Micros(t.Median(1)).c_str(),
+                    bench::Micros(t.Median(2)).c_str(), bench::Micros(t.Median(3)).c_str(), rmed, rmin, pmed, pmin);
+        std::fflush(stdout);
+    }
+
+    {
+        Siblings s128(128), s4096(4096);
+        const bench::Timings t = bench::Alternate(
+            {{"pass 4096", [&] { s4096.Pass(); }, {}}, {"pass 128", [&] { s128.Pass(); }, {}}}, rounds, 0.01);
+        const auto [mn, md] = t.Ratio(0, 1);
+        std::printf("\nengine pass over 4096 siblings / over 128: median %.1f, min %.1f (linear: 32)\n", md, mn);
+    }
+
+    if (CanDirty()) {
+        Siblings dirty(256), clean(256);
+        const bench::Timings t = bench::Alternate({{"after dirty upper halves", [&] { dirty.Pass(); }, DirtyUpperHalves},
+                                                   {"after clean ones", [&] { clean.Pass(); }, CleanUpperHalves}},
+                                                  rounds, 0.01);
+        const auto [mn, md] = t.Ratio(0, 1);
+        std::printf("engine pass over 256 siblings after code that leaves the upper vector halves in use / "
+                    "after code that clears them: median %.2f, min %.2f (%s / %s)\n",
+                    md, mn, bench::Micros(t.Median(0)).c_str(), bench::Micros(t.Median(1)).c_str());
+    }
+    return 0;
+}

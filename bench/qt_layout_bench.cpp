@@ -1,11 +1,14 @@
-// One full re-layout of real Qt widgets (offscreen) through our engine, against
-// the same tiling built with QHBoxLayout/QVBoxLayout (stretch 1, no spacing,
-// no margins) and against the floor: the same number of bare
-// QWidget::setGeometry calls with the same rectangles. Two trees: the demo's
-// (nine layouts and five contents) and a 32 by 32 grid. Every iteration
-// switches between two sizes at which every widget changes size.
-#include <benchmark/benchmark.h>
-
+// One full re-layout of real Qt widgets (offscreen) through our engine, side
+// by side with the same tiling built with QHBoxLayout/QVBoxLayout (stretch 1,
+// no spacing, no margins) and with the floor: bare QWidget::setGeometry calls
+// on a copy of the engine's widget tree with the rectangles the engine gave,
+// in the order in which the engine gives them.
+// Trees: the demo's (nine layouts and five contents), a 32 by 32 grid, 256
+// and 4096 siblings, and a chain of 100 layouts each inside the one before.
+// Every pass switches between two sizes at which every widget changes size,
+// and the event loop runs between two passes (untimed), as it does between
+// two resizes of a real window: posted events are handled and the widgets
+// paint. With --no-events it does not.
 #include <QApplication>
 #include <QBoxLayout>
 #include <QWidget>
@@ -21,6 +24,7 @@
 #include "kit/qt/app.h"
 #include "kit/qt/toplevel.h"
 #include "kit/qt/widget_peer.h"
+#include "bench/layout_ratios.h"
 #include "layout_engine/layout.h"
 
 using layout::TLayout;
@@ -71,6 +75,18 @@ void BuildGrid(TLayout* root) {
     }
 }
 
+template <int N>
+void BuildSiblings(TLayout* root) {
+    for (int c = 0; c < N; ++c) root->addHLayout();
+}
+
+constexpr int kChain = 100;
+
+void BuildChain(TLayout* root) {
+    TLayout* l = root;
+    for (int d = 0; d < kChain; ++d) l = l->addHLayout();
+}
+
 // The same tiling with Qt's box layouts, in a container of its own.
 QBoxLayout* Box(QBoxLayout::Direction d, QWidget* on) {
     auto* l = new QBoxLayout(d, on);
@@ -116,6 +132,27 @@ QWidget* QtGrid(QWidget* parent) {
     return container;
 }
 
+template <int N>
+QWidget* QtSiblings(QWidget* parent) {
+    auto* container = new QWidget(parent);
+    auto* top = Box(QBoxLayout::LeftToRight, container);
+    for (int c = 0; c < N; ++c) top->addWidget(new QWidget, 1);
+    container->show();
+    return container;
+}
+
+QWidget* QtChain(QWidget* parent) {
+    auto* container = new QWidget(parent);
+    QWidget* w = container;
+    for (int d = 0; d < kChain; ++d) {
+        auto* inner = new QWidget;
+        Box(QBoxLayout::LeftToRight, w)->addWidget(inner, 1);
+        w = inner;
+    }
+    container->show();
+    return container;
+}
+
 // The floor: a copy of the engine tree's widget hierarchy and, for each of
 // the two sizes, every widget's rectangle as the engine placed it.
 struct Floor {
@@ -131,21 +168,31 @@ void Mirror(const kit::TWindow* w, QWidget* parent, Floor& f, std::map<const kit
     for (const kit::TWindow* c : w->aControls) Mirror(c, q, f, map);
 }
 
+// The engine's order of moves: a window, then its client control, then its
+// child layouts last-created first, each with everything below it.
+void EngineOrder(const kit::TWindow* w, std::vector<const kit::TWindow*>& order) {
+    order.push_back(w);
+    if (w->oClient) EngineOrder(w->oClient, order);
+    for (auto it = w->aControls.rbegin(); it != w->aControls.rend(); ++it)
+        if (*it != w->oClient) EngineOrder(*it, order);
+}
+
 Floor NewFloor(EngineTree& t, QWidget* parent, const Size2 (&sizes)[2]) {
     Floor f;
     std::map<const kit::TWindow*, QWidget*> map;
     Mirror(t.root, parent, f, map);
+    std::vector<const kit::TWindow*> order;
+    EngineOrder(t.root, order);
     for (int i = 0; i < 2; ++i) {
         t.root->Move(-1, -1, sizes[i].w, sizes[i].h);
-        for (const auto& [w, q] : map) {
-            (void)q;
+        for (const kit::TWindow* w : order) {
             const kit::Rect r = w->WindowRect();
             f.rects[i].push_back(QRect(r.left, r.top, std::max(0, r.width), std::max(0, r.height)));
         }
     }
-    // map's order is the widgets' order of rects: reorder widgets to match.
+    // The floor moves its widgets in the engine's order.
     f.widgets.clear();
-    for (const auto& [w, q] : map) f.widgets.push_back(q);
+    for (const kit::TWindow* w : order) f.widgets.push_back(map.at(w));
     return f;
 }
 
@@ -156,75 +203,60 @@ struct Case {
     Size2 sizes[2];
 };
 
-std::map<std::string, std::unique_ptr<Case>> g_cases;
 std::unique_ptr<QWidget> g_host;
+bool g_events = true;
 
-void Engine(benchmark::State& state, const std::string& name) {
-    Case& c = *g_cases.at(name);
-    int i = 0;
-    for (auto _ : state) {
-        i ^= 1;
-        c.engine.root->Move(-1, -1, c.sizes[i].w, c.sizes[i].h);
-    }
-    state.counters["widgets"] = static_cast<double>(c.floor.widgets.size());
-}
+void Events() { QCoreApplication::processEvents(); }
 
-void QtLayouts(benchmark::State& state, const std::string& name) {
-    Case& c = *g_cases.at(name);
-    int i = 0;
-    for (auto _ : state) {
-        i ^= 1;
-        c.qtLayouts->setGeometry(-1, -1, c.sizes[i].w, c.sizes[i].h);
-        c.qtLayouts->layout()->activate();
-    }
-}
-
-void BareSetGeometry(benchmark::State& state, const std::string& name) {
-    Case& c = *g_cases.at(name);
-    int i = 0;
-    const size_t n = c.floor.widgets.size();
-    for (auto _ : state) {
-        i ^= 1;
-        for (size_t k = 0; k < n; ++k) c.floor.widgets[k]->setGeometry(c.floor.rects[i][k]);
-    }
-}
-
-// Keeps every iteration's time and prints the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* tree : {"demo", "grid32"}) {
-            const std::string e = std::string("engine/") + tree, q = std::string("qt_box_layouts/") + tree,
-                              f = std::string("bare_setGeometry/") + tree;
-            if (!times.count(e)) continue;
-            if (times.count(q))
-                std::printf("%s: engine / Qt box layouts = %.2f\n", tree, times[e] / times[q]);
-            if (times.count(f))
-                std::printf("%s: engine / bare setGeometry floor = %.2f\n", tree, times[e] / times[f]);
-        }
-    }
-    std::map<std::string, double> times;
-};
-
-void AddCase(const std::string& name, const std::function<void(TLayout*)>& build,
-             QWidget* (*qt)(QWidget*), Size2 a, Size2 b) {
-    auto c = std::make_unique<Case>();
-    c->sizes[0] = a;
-    c->sizes[1] = b;
-    c->engine = NewEngineTree(build);
-    c->qtLayouts = qt(g_host.get());
-    c->floor = NewFloor(c->engine, g_host.get(), c->sizes);
-    g_cases[name] = std::move(c);
-    benchmark::RegisterBenchmark(("engine/" + name).c_str(), Engine, name);
-    benchmark::RegisterBenchmark(("qt_box_layouts/" + name).c_str(), QtLayouts, name);
-    benchmark::RegisterBenchmark(("bare_setGeometry/" + name).c_str(), BareSetGeometry, name);
+void RunCase(const std::string& name, const std::function<void(TLayout*)>& build, QWidget* (*qt)(QWidget*),
+             Size2 a, Size2 b, int rounds) {
+    Case c;
+    c.sizes[0] = a;
+    c.sizes[1] = b;
+    c.engine = NewEngineTree(build);
+    c.qtLayouts = qt(g_host.get());
+    c.floor = NewFloor(c.engine, g_host.get(), c.sizes);
+    Events();
+    int ie = 0, iq = 0, ifl = 0;
+    std::function<void()> between;
+    if (g_events) between = Events;
+    const std::vector<bench::Side> sides = {
+        {"engine",
+         [&] {
+             ie ^= 1;
+             c.engine.root->Move(-1, -1, c.sizes[ie].w, c.sizes[ie].h);
+         },
+         between},
+        {"qt_box_layouts",
+         [&] {
+             iq ^= 1;
+             c.qtLayouts->setGeometry(-1, -1, c.sizes[iq].w, c.sizes[iq].h);
+             c.qtLayouts->layout()->activate();
+         },
+         between},
+        {"bare_setGeometry",
+         [&] {
+             ifl ^= 1;
+             const size_t n = c.floor.widgets.size();
+             for (size_t k = 0; k < n; ++k) c.floor.widgets[k]->setGeometry(c.floor.rects[ifl][k]);
+         },
+         between},
+    };
+    const bench::Timings t = bench::Alternate(sides, rounds, 0.01);
+    const auto [fmin, fmed] = t.Ratio(0, 2);
+    const auto [qmin, qmed] = t.Ratio(0, 1);
+    std::printf("%-12s %6zu widgets  engine %10s  box layouts %10s  setGeometry %10s   "
+                "engine/setGeometry min %.2f med %.2f   engine/box layouts min %.2f med %.2f\n",
+                name.c_str(), c.floor.widgets.size(), bench::Micros(t.Median(0)).c_str(),
+                bench::Micros(t.Median(1)).c_str(), bench::Micros(t.Median(2)).c_str(), fmin, fmed, qmin, qmed);
+    std::fflush(stdout);
+    // The trees go before the next case is built.
+    std::vector<QWidget*> tops;
+    for (QWidget* w : c.floor.widgets)
+        if (w->parentWidget() == g_host.get()) tops.push_back(w);
+    for (QWidget* w : tops) delete w;
+    delete c.qtLayouts;
+    Events();
 }
 
 }  // namespace
@@ -236,21 +268,43 @@ int main(int argc, char** argv) {
         char dir[] = "/tmp/qt_layout_bench.XXXXXX";
         if (mkdtemp(dir)) setenv("XDG_RUNTIME_DIR", (runtime = dir).c_str(), 1);
     }
-    benchmark::Initialize(&argc, argv);
+    int rounds = 21;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--no-events") g_events = false;
+        else if (a.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(a.c_str() + 9));
+        else if (a.rfind("--tree=", 0) == 0) only = a.substr(7);
+        else {
+            std::fprintf(stderr, "usage: %s [--no-events] [--rounds=N] [--tree=NAME]\n", argv[0]);
+            return 2;
+        }
+    }
     {
         kit::qt::Application app(argv[0]);
         g_host = std::make_unique<QWidget>();
         g_host->resize(1200, 1000);
         g_host->show();
-        // Demo: main-window client areas of 600 by 400 and 801 by 451.
-        AddCase("demo", BuildDemo, QtDemo, {602, 403}, {803, 454});
-        AddCase("grid32", BuildGrid, QtGrid, {1002, 803}, {1102, 903});
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        g_cases.clear();
+        std::printf("one pass, medians of %d alternating rounds; event loop between passes: %s\n", rounds,
+                    g_events ? "yes" : "no");
+        struct Tree {
+            const char* name;
+            std::function<void(TLayout*)> build;
+            QWidget* (*qt)(QWidget*);
+            Size2 a, b;
+        };
+        const Tree trees[] = {
+            // Demo: main-window client areas of 600 by 400 and 801 by 451.
+            {"demo", BuildDemo, QtDemo, {602, 403}, {803, 454}},
+            {"grid32", BuildGrid, QtGrid, {1002, 803}, {1102, 903}},
+            {"siblings256", BuildSiblings<256>, QtSiblings<256>, {1002, 803}, {1102, 903}},
+            {"siblings4096", BuildSiblings<4096>, QtSiblings<4096>, {8002, 803}, {9102, 903}},
+            {"chain100", BuildChain, QtChain, {1002, 803}, {1102, 903}},
+        };
+        for (const Tree& t : trees)
+            if (only.empty() || only == t.name) RunCase(t.name, t.build, t.qt, t.a, t.b, rounds);
         g_host.reset();
     }
-    benchmark::Shutdown();
     if (!runtime.empty()) rmdir(runtime.c_str());
     return 0;
 }

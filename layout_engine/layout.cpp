@@ -1,11 +1,20 @@
 #include "layout_engine/layout.h"
 
+#include <algorithm>
+
 #include "layout_engine/placement.h"
+#include "layout_engine/vector_state.h"
 
 namespace layout {
 
 bool TLayout::ISKINDOF(std::string_view cName) const {
     return kit::SameName(cName, "TLAYOUT") || TPanel::ISKINDOF(cName);
+}
+
+void TLayout::ReSize(kit::Arg nSizeType, kit::Arg nNewWidth, kit::Arg nNewHeight) {
+    if (hPartition_) hPartition_->Invalidate();
+    if (vPartition_) vPartition_->Invalidate();
+    TPanel::ReSize(nSizeType, nNewWidth, nNewHeight);
 }
 
 TLayout* TLayout::New(kit::TWindow* oWnd) {
@@ -39,6 +48,7 @@ TLayout* TLayout::AddChild(std::optional<double> nSize, int nRole) {
             nSumHFix += 1;
             nHFix += size;
         }
+        child->listIndex_ = aHLayout.size();
         aHLayout.push_back(child);
     } else {
         child->nHeight = size;
@@ -46,6 +56,7 @@ TLayout* TLayout::AddChild(std::optional<double> nSize, int nRole) {
             nSumVFix += 1;
             nVFix += size;
         }
+        child->listIndex_ = aVLayout.size();
         aVLayout.push_back(child);
     }
     return child;
@@ -74,15 +85,35 @@ void TLayout::calculeVertical(double nNewWidth, double nNewHeight) {
 }
 
 void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
-    const auto* parentLayout = dynamic_cast<const TLayout*>(oWnd);
-    if (!parentLayout) return;
-    const auto& parent = *parentLayout;
-    const auto& list = horizontal ? parent.aHLayout : parent.aVLayout;
-    const auto span = PlaceAmong(
-        list, nId, horizontal ? nNewWidth : nNewHeight, horizontal ? parent.nSumHFix : parent.nSumVFix,
-        horizontal ? parent.nHFix : parent.nVFix, [horizontal](const TLayout* l) {
-            return Entry{l->nId, l->lFixed, horizontal ? l->nWidth : l->nHeight};
-        });
+    // Whatever ran before (the toolkit's painting, say) may have left the
+    // vector registers in a state that slows the double arithmetic below.
+    ClearUpperVectorState();
+    if (oWnd != parentSeen_) {
+        parentSeen_ = oWnd;
+        parentLayout_ = dynamic_cast<TLayout*>(oWnd);
+    }
+    TLayout* parent = parentLayout_;
+    if (!parent) return;
+    const auto& list = horizontal ? parent->aHLayout : parent->aVLayout;
+    const double available = horizontal ? nNewWidth : nNewHeight;
+    const double fixCount = horizontal ? parent->nSumHFix : parent->nSumVFix;
+    const double fixTotal = horizontal ? parent->nHFix : parent->nVFix;
+    const auto entryOf = [horizontal](const TLayout* l) {
+        return Entry{l->nId, l->lFixed, horizontal ? l->nWidth : l->nHeight};
+    };
+    if (listIndex_ >= list.size() || list[listIndex_] != this) {
+        const auto it = std::find(list.begin(), list.end(), this);
+        if (it != list.end()) listIndex_ = static_cast<std::size_t>(it - list.begin());
+    }
+    std::optional<Span> span;
+    if (listIndex_ < list.size() && list[listIndex_] == this) {
+        auto& cache = horizontal ? parent->hPartition_ : parent->vPartition_;
+        if (!cache) cache = std::make_unique<PartitionCache>();
+        span = cache->At(list, listIndex_, available, fixCount, fixTotal, StoredGeneration(), entryOf);
+    } else {
+        // Not in the list: only an entry with the same id can place it.
+        span = PlaceAmong(list, nId, available, fixCount, fixTotal, entryOf);
+    }
     if (!span) return;
     if (horizontal)
         Move(0, span->nOffset, span->nSize, nNewHeight);

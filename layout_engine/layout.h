@@ -4,11 +4,14 @@
 // layout and share its client area, fixed in pixels or proportionally.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "kit/core/window.h"
+#include "layout_engine/placement.h"
+#include "layout_engine/stored.h"
 
 namespace layout {
 
@@ -21,15 +24,26 @@ public:
     std::optional<int> nType;            // 0 root, 1 column, 2 row; empty until given a role
     double nTop = 0;                     // stored: top in the parent's client area
     double nLeft = 0;                    // stored: left in the parent's client area
-    double nWidth = 0;                   // stored: a column's requested width
-    double nHeight = 0;                  // stored: a row's requested height
-    bool lFixed = false;                 // requested size fixed in pixels
+    Stored<double> nWidth = 0;           // stored: a column's requested width
+    Stored<double> nHeight = 0;          // stored: a row's requested height
+    Stored<bool> lFixed = false;         // requested size fixed in pixels
 
 private:
     double nSumHFix = 0;  // number of fixed columns among the children
     double nHFix = 0;     // total requested width of those
     double nSumVFix = 0;  // number of fixed rows among the children
     double nVFix = 0;     // total requested height of those
+
+    // The partition of the columns and of the rows, computed once per pass by
+    // the first child placed and taken from by the others; made when first
+    // needed (a leaf has none).
+    std::unique_ptr<PartitionCache> hPartition_;
+    std::unique_ptr<PartitionCache> vPartition_;
+    // Where this layout was last found in its parent's list.
+    std::size_t listIndex_ = 0;
+    // The parent as a layout, as last found for oWnd (no type test per pass).
+    const kit::TWindow* parentSeen_ = nullptr;
+    TLayout* parentLayout_ = nullptr;
 
 public:
     // --- methods, in declaration order --------------------------------------
@@ -52,6 +66,9 @@ public:
 
     // --- the kit's geometry accessors read and write the stored numbers ------
     bool ISKINDOF(std::string_view cName) const override;
+    // The resize handling of the kit; every pass of the children starts with
+    // the partitions computed afresh (control ids are read once per pass).
+    void ReSize(kit::Arg nSizeType = {}, kit::Arg nNewWidth = {}, kit::Arg nNewHeight = {}) override;
     double Top() const override { return nTop; }
     void SetTop(double v) override { nTop = v; }
     double Left() const override { return nLeft; }
@@ -66,6 +83,9 @@ public:
     double HFix() const { return nHFix; }
     double SumVFix() const { return nSumVFix; }
     double VFix() const { return nVFix; }
+    // How many times the partition of the columns / rows was computed.
+    std::uint64_t HPartitionBuilds() const { return hPartition_ ? hPartition_->Builds() : 0; }
+    std::uint64_t VPartitionBuilds() const { return vPartition_ ? vPartition_->Builds() : 0; }
 
 private:
     TLayout* AddChild(std::optional<double> nSize, int nRole);
