@@ -69,9 +69,9 @@ TWindow* TWindow::New(Arg nTop, Arg nLeft, Arg nBottom, Arg nRight, std::optiona
     creating_ = true;
     created_ = true;
     if (ws) {
-        TopLevelSpec spec{rect_, "TWindow", cCaption, nStyle, nClrText, nClrPane, oParent};
+        TopLevelParams params{rect_, "TWindow", cCaption, nStyle, nClrText, nClrPane, oParent};
         std::string sysError;
-        auto peer = ws->CreateTopLevel(*this, spec, sysError);
+        auto peer = ws->CreateTopLevel(*this, params, sysError);
         if (!peer) {
             creating_ = false;
             created_ = false;
@@ -79,7 +79,7 @@ TWindow* TWindow::New(Arg nTop, Arg nLeft, Arg nBottom, Arg nRight, std::optiona
             e.cSubSystem = "WINKIT";
             e.nSubCode = 6;
             e.cDescription = "Cannot create window or control";
-            e.cOperation = "\nClass: " + spec.cClassName + "\nCaption: " + cCaption +
+            e.cOperation = "\nClass: " + params.cClassName + "\nCaption: " + cCaption +
                            "\nSystem Error: " + sysError;
             RaiseError(e);
             return this;
@@ -96,8 +96,8 @@ void TWindow::Activate(std::optional<std::string> cShow, MouseBlock bLClicked_, 
                        KeyBlock /*bKeyDown*/, InitBlock /*bInit*/, ScrollBlock, ScrollBlock,
                        ScrollBlock, ScrollBlock, ScrollBlock, ScrollBlock, ScrollBlock, ScrollBlock,
                        ValidBlock bValid_, DropBlock bDropFiles_, MouseBlock /*bLButtonUp*/) {
-    // 1. The show state and the callbacks given (the scroll blocks would go to
-    // scroll bars; this kit's windows have none).
+    // The show state and the callbacks given; the scroll blocks would go to
+    // scroll bars, which this kit's windows do not have.
     const std::string show = cShow.value_or("NORMAL");
     ShowState state = ShowState::Normal;
     if (SameName(show, "HIDDEN")) state = ShowState::Hidden;
@@ -108,16 +108,17 @@ void TWindow::Activate(std::optional<std::string> cShow, MouseBlock bLClicked_, 
     if (bPainted_) bPainted = std::move(bPainted_);
     if (bValid_) bValid = std::move(bValid_);
     if (bDropFiles_) bDropFiles = std::move(bDropFiles_);
-    // 2. Enabling conditions of the direct controls: no kit control has one.
-    // 3. Show (the first size message comes from here).
+    // No kit control has an enabling condition to evaluate here. The show
+    // brings the window's first size message and so the first layout pass.
     WindowSystem* ws = GetWindowSystem();
     if (ws && peer_) ws->Show(*this, state);
-    // 4. The main window.
+    // The first window activated before the loop runs is the main window:
+    // its destruction ends the loop.
     if (!g_loopRunning && !g_mainWindow) g_mainWindow = this;
-    // 5, 6.
+    // bInit, then the resize handling once with absent arguments.
     if (bInit) bInit(this);
     ReSize();
-    // 7. The message loop, for a top-level window while none runs.
+    // The message loop, for a top-level window while none runs yet.
     if (IsTopLevel() && !g_loopRunning && ws && peer_) {
         g_loopRunning = true;
         ws->RunLoop();

@@ -39,7 +39,7 @@ struct TBrush {
 
 enum class ShowState { Hidden, Normal, Iconized, Maximized };
 
-struct TopLevelSpec {
+struct TopLevelParams {
     Rect outer;              // on the screen, frame included
     std::string cClassName;  // the kit's class of the window
     std::string cCaption;
@@ -52,9 +52,9 @@ struct TopLevelSpec {
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
-    // Creates the native top-level window, hidden, at spec.outer. On failure
+    // Creates the native top-level window, hidden, at params.outer. On failure
     // returns nullptr and the system's message in cSysError.
-    virtual std::unique_ptr<WindowPeer> CreateTopLevel(TWindow& window, const TopLevelSpec& spec,
+    virtual std::unique_ptr<WindowPeer> CreateTopLevel(TWindow& window, const TopLevelParams& params,
                                                        std::string& cSysError) = 0;
     virtual Color SysColor(int nIndex) const = 0;
     // Shows the window in the state and has it painted.

@@ -278,25 +278,25 @@ namespace {
 
 class QtWindowSystem : public WindowSystem {
 public:
-    std::unique_ptr<WindowPeer> CreateTopLevel(TWindow& window, const TopLevelSpec& spec,
+    std::unique_ptr<WindowPeer> CreateTopLevel(TWindow& window, const TopLevelParams& params,
                                                std::string& cSysError) override {
-        auto* w = new TopLevelWidget(&window, WidgetOf(spec.oOwner));
+        auto* w = new TopLevelWidget(&window, WidgetOf(params.oOwner));
         Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
-        if (spec.nStyle & WS_CAPTION) flags |= Qt::WindowTitleHint;
-        if ((spec.nStyle & WS_CAPTION) == 0 && (spec.nStyle & WS_THICKFRAME) == 0)
+        if (params.nStyle & WS_CAPTION) flags |= Qt::WindowTitleHint;
+        if ((params.nStyle & WS_CAPTION) == 0 && (params.nStyle & WS_THICKFRAME) == 0)
             flags |= Qt::FramelessWindowHint;
-        if (spec.nStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (spec.nStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-        if (spec.nStyle & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+        if (params.nStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (params.nStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+        if (params.nStyle & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
         w->setWindowFlags(flags);
-        w->setWindowTitle(QString::fromStdString(spec.cCaption));
+        w->setWindowTitle(QString::fromStdString(params.cCaption));
         QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, ToQColor(spec.nClrPane));
-        pal.setColor(QPalette::WindowText, ToQColor(spec.nClrText));
+        pal.setColor(QPalette::Window, ToQColor(params.nClrPane));
+        pal.setColor(QPalette::WindowText, ToQColor(params.nClrText));
         w->setPalette(pal);
         w->setAutoFillBackground(true);
-        w->move(spec.outer.left, spec.outer.top);
-        w->resize(std::max(1, spec.outer.width), std::max(1, spec.outer.height));
+        w->move(params.outer.left, params.outer.top);
+        w->resize(std::max(1, params.outer.width), std::max(1, params.outer.height));
         w->winId();  // the native window, still hidden
         if (!w->windowHandle() || !w->windowHandle()->handle()) {
             cSysError = "The window system did not create the native window.";

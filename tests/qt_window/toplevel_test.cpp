@@ -110,7 +110,7 @@ TEST_F(ModelTopLevel, ActivateStepsAndCloseRoad) {
 
 class RefusingWindowSystem : public kit::WindowSystem {
 public:
-    std::unique_ptr<kit::WindowPeer> CreateTopLevel(TWindow&, const kit::TopLevelSpec&,
+    std::unique_ptr<kit::WindowPeer> CreateTopLevel(TWindow&, const kit::TopLevelParams&,
                                                     std::string& cSysError) override {
         cSysError = "Out of window handles.";
         return nullptr;
