@@ -2,10 +2,10 @@
 //
 // Open reads the header and the field descriptors only; records are read
 // through a byte source (pread on the file, or bytes in memory) into a small
-// block cache when asked for. Nothing of the file is
-// trusted: a header that does not hold together is refused at open, and a
-// record or memo that cannot be read (a file truncated after open, a memo
-// block past the end) reads as empty values. The file is never written.
+// block cache when asked for. Nothing of the file is trusted: a header that
+// does not hold together is refused at open, and a record or memo that cannot
+// be read (a file truncated after open, a memo block past the end) reads as
+// empty values. The file is never written.
 #pragma once
 
 #include <cstddef>
