@@ -1,30 +1,23 @@
 // One DBF table file and its memo file, read on demand.
 //
-// Open reads the header and the field descriptors only; records are read with
-// pread into a small block cache when asked for. Nothing of the file is
-// trusted: a header that does not hold together is refused at open, and a
-// record or memo that cannot be read (a file truncated after open, a memo
-// block past the end) reads as empty values. The file is never written.
+// Open reads the header and the field descriptors only; records are read
+// through a byte source (pread on the file, or bytes in memory) into a small
+// block cache when asked for. Nothing of the file is trusted: a header that
+// does not hold together is refused at open, and a record or memo that cannot
+// be read (a file truncated after open, a memo block past the end) reads as
+// empty values. The file is never written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "table/errors.h"
+
 namespace table {
-
-// System code of an open error for a damaged or unsupported file.
-inline constexpr int OS_INVALID_DATA = 13;
-
-// System code of an open error for a file that is not a regular file (a
-// FIFO, a device, a socket): the request is not supported.
-inline constexpr int OS_NOT_SUPPORTED = 50;
-
-// Open error subcodes.
-inline constexpr int kOpenErrorTable = 1001;
-inline constexpr int kOpenErrorMemo = 1002;
 
 struct TField {
     std::string cName;      // as stored up to the first NUL, in UTF-8
@@ -32,7 +25,31 @@ struct TField {
     unsigned nLen = 0;      // bytes in the record
     unsigned nDec = 0;      // decimals (0 for C)
     unsigned nOffset = 0;   // offset in the record, after the deletion flag
+    bool lMemo = false;     // holds a memo block number: M G P, and B outside Visual FoxPro
 };
+
+// How the display text of a field looks (see TDbfFile::FieldText): what a
+// column is aligned and sized by.
+struct TFieldShape {
+    // The characters of the widest text of a well-formed value (a damaged
+    // one is shown as stored).
+    enum class Chars {
+        Text,      // any character
+        Number,    // digits, '-' and '.'
+        Float,     // digits, '-', '.', 'e' and '+'
+        Hex,       // digits and 'A' to 'F'
+        Date,      // "YYYY-MM-DD", digits
+        DateTime,  // "YYYY-MM-DD HH:MM:SS", digits
+        Logical,   // 'T' or 'F'
+    };
+    bool lRight = false;  // numbers: right-aligned
+    bool lMemo = false;   // text from the memo file, as long as a memo may be
+    Chars eChars = Chars::Text;
+    std::size_t nChars = 0;  // the most characters the text has
+};
+
+// The shape of the texts f can have.
+TFieldShape FieldShape(const TField& f);
 
 // Why an open failed.
 struct TOpenFailure {
@@ -68,7 +85,16 @@ int OsCodeFromErrno(int err);
 // cReason set.
 int OpenRegularFile(const std::string& cPath, bool lReadOnly, int& nOsCode, std::string& cReason);
 
+class TByteSource;
 class TMemoFile;
+
+// The memo file of a table that has memo fields, given the table's version:
+// the memo file, or nullptr with failure filled.
+using TMemoOpener = std::function<std::unique_ptr<TMemoFile>(std::uint8_t nVersion, TOpenFailure& failure)>;
+
+// The extension of the memo file a table of version nVersion names first:
+// ".fpt" for FoxPro tables, ".dbt" for the others.
+const char* MemoExtension(std::uint8_t nVersion);
 
 class TDbfFile {
 public:
@@ -82,6 +108,11 @@ public:
     // when the open fails.
     static std::unique_ptr<TDbfFile> Open(const std::string& cName, bool lShared, bool lReadOnly,
                                           TOpenFailure& failure);
+    // Reads a table's header and field descriptors from source, refusing
+    // what Open refuses, and opens its memo file with openMemo when it has
+    // memo fields. cFileName names the table in failures.
+    static std::unique_ptr<TDbfFile> FromSource(std::unique_ptr<TByteSource> source, const std::string& cFileName,
+                                                const TMemoOpener& openMemo, TOpenFailure& failure);
     ~TDbfFile();
     TDbfFile(const TDbfFile&) = delete;
     TDbfFile& operator=(const TDbfFile&) = delete;
@@ -118,8 +149,9 @@ private:
     TDbfFile() = default;
     bool LoadBlock(std::uint32_t n) const;
     void Decode(const unsigned char* rec, const TField& f, std::string& out, std::size_t nMaxBytes) const;
+    void DecodeMemo(const unsigned char* p, std::size_t n, std::string& out, std::size_t nMaxBytes) const;
 
-    int fd_ = -1;
+    std::unique_ptr<TByteSource> source_;
     std::string cFileName_;
     std::uint8_t nVersion_ = 0;
     std::uint32_t nRecCount_ = 0;

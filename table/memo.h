@@ -8,15 +8,26 @@
 namespace table {
 
 struct TOpenFailure;
+class TByteSource;
 
 class TMemoFile {
 public:
     enum class Kind { Dbt3, Dbt4, Fpt };
 
+    // The kind of the memo file cPath of a table of version nVersion: .fpt by
+    // its extension, else the table's dBase III or IV layout.
+    static Kind KindOf(const std::string& cPath, std::uint8_t nVersion);
+
     // Opens path (named cFileName in errors) in the table's access mode.
     // Returns nullptr and fills failure (subcode 1002) on failure.
     static std::unique_ptr<TMemoFile> Open(const std::string& cPath, const std::string& cFileName, Kind kind,
                                            bool lReadOnly, TOpenFailure& failure);
+
+    // Reads the memo file's header from source; the rest is read on demand.
+    // Returns nullptr and fills failure (subcode 1002) when the header is
+    // unusable.
+    static std::unique_ptr<TMemoFile> FromSource(std::unique_ptr<TByteSource> source, const std::string& cFileName,
+                                                 Kind kind, TOpenFailure& failure);
     ~TMemoFile();
     TMemoFile(const TMemoFile&) = delete;
     TMemoFile& operator=(const TMemoFile&) = delete;
@@ -32,7 +43,13 @@ public:
 
 private:
     TMemoFile() = default;
-    int fd_ = -1;
+    std::string ReadDbt3(std::uint64_t nOffset, std::uint64_t nMax) const;
+    std::string ReadDbt4(std::uint64_t nOffset, std::uint64_t nMax) const;
+    std::string ReadFpt(std::uint64_t nOffset, std::uint64_t nMax) const;
+    // Up to nLen bytes at nOffset, cut at the end of the file.
+    std::string ReadString(std::uint64_t nOffset, std::uint64_t nLen) const;
+
+    std::unique_ptr<TByteSource> source_;
     Kind kind_ = Kind::Dbt3;
     std::uint32_t nBlockSize_ = 512;
 };

@@ -45,7 +45,7 @@ bool IsName(const std::string& s) {
 // Raises a command error that may only be defaulted; the caller then fails.
 void CommandError(int nSubCode, const std::string& cDescription, const std::string& cFileName) {
     kit::TError e;
-    e.cSubSystem = "DBCMD";
+    e.cSubSystem = kCommandSubsystem;
     e.nSubCode = nSubCode;
     e.cDescription = cDescription;
     e.cFileName = cFileName;
@@ -151,7 +151,7 @@ bool DbUseArea(bool lNewArea, const std::optional<std::string>& cDriver, const s
     TWorkArea& area = areas.Get(areas.nCurrent);
     area.Close();
 
-    if (cDriver && !cDriver->empty() && !kit::SameName(*cDriver, "DBFNTX")) {
+    if (cDriver && !cDriver->empty() && !kit::SameName(*cDriver, kOpenSubsystem)) {
         CommandError(kErrBadDriver, "Unknown table driver: " + *cDriver, cName);
         return false;
     }
@@ -183,7 +183,7 @@ bool DbUseArea(bool lNewArea, const std::optional<std::string>& cDriver, const s
             return true;
         }
         kit::TError e;
-        e.cSubSystem = "DBFNTX";
+        e.cSubSystem = kOpenSubsystem;
         e.nSubCode = failure.nSubCode;
         e.cDescription = "Open error";
         e.cFileName = failure.cFileName;

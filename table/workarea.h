@@ -18,17 +18,11 @@
 #include <string_view>
 
 #include "table/dbf.h"
+#include "table/errors.h"
 
 namespace table {
 
 inline constexpr int kMaxAreas = 255;
-
-// Run-time errors of the work-area commands (subsystem "DBCMD"); open errors
-// are "DBFNTX" 1001 (table) and 1002 (memo).
-inline constexpr int kErrBadAlias = 2001;
-inline constexpr int kErrAliasInUse = 2002;
-inline constexpr int kErrBadDriver = 2003;
-inline constexpr int kErrNoFreeArea = 2004;
 
 class TWorkArea {
 public:

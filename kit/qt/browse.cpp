@@ -18,21 +18,12 @@ constexpr int kColPixels = 8;
 // The highlight of marquee style 7: black text on a light-blue band.
 const TRowColors kGradient{0x000000, 0xDCEBFC, 0xC1DBFC};
 
-bool RightAligned(char cType) {
-    switch (cType) {
-        case 'N': case 'F': case 'I': case '+': case 'Y': case 'B': case 'O':
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The column of a field: headed by the field's name, numbers on the right.
 TXBrwColumn FieldColumn(const table::TWorkArea& area, std::size_t nPos) {
     TXBrwColumn col;
     col.cHeader = area.Field(nPos).cName;
     col.nFieldPos = static_cast<int>(nPos);
-    col.lRight = RightAligned(area.Field(nPos).cType);
+    col.lRight = table::FieldShape(area.Field(nPos)).lRight;
     return col;
 }
 

@@ -30,8 +30,6 @@ constexpr int kMaxCellChars = 4096;
 constexpr int kTextChars = 40;
 constexpr int kMemoChars = 24;
 
-bool IsVisualFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
-
 // The character of chars with the largest advance.
 QChar Widest(const QFontMetrics& fm, QStringView chars) {
     QChar best = chars.front();
@@ -40,29 +38,28 @@ QChar Widest(const QFontMetrics& fm, QStringView chars) {
     return best;
 }
 
-// The width of the widest text a field of that type and length shows.
-int DataWidth(const table::TField& f, std::uint8_t version, const QFontMetrics& fm) {
+// The width of the widest text a field shows, a character or memo text at
+// most so many average characters.
+int DataWidth(const table::TField& f, const QFontMetrics& fm) {
+    using Chars = table::TFieldShape::Chars;
+    const table::TFieldShape shape = table::FieldShape(f);
+    if (shape.lMemo) return kMemoChars * fm.averageCharWidth();
+    const int n = static_cast<int>(std::min<std::size_t>(shape.nChars, kTextChars));
     const QChar digit = Widest(fm, u"0123456789");
-    const QChar number = Widest(fm, u"0123456789-.");
     const QString date = QString(4, digit) + u'-' + QString(2, digit) + u'-' + QString(2, digit);
-    const QString time = QString(2, digit) + u':' + QString(2, digit) + u':' + QString(2, digit);
-    auto run = [&](QChar c, unsigned n) { return fm.horizontalAdvance(QString(static_cast<int>(n), c)); };
-    const unsigned len = f.nLen;
-    switch (f.cType) {
-        case 'D': return fm.horizontalAdvance(date);
-        case 'T': case '@': return fm.horizontalAdvance(date + u' ' + time);
-        case 'L': return std::max(fm.horizontalAdvance(u'T'), fm.horizontalAdvance(u'F'));
-        case 'N': case 'F': return run(number, std::min<unsigned>(len, kTextChars));
-        case 'I': case '+': return run(number, 11);   // -2147483648
-        case 'Y': return run(number, 21);             // -922337203685477.5808
-        case 'O': return run(Widest(fm, u"0123456789-.e+"), 24);  // -1.2345678901234567e+308
-        case 'B':
-            if (IsVisualFoxPro(version)) return run(Widest(fm, u"0123456789-.e+"), 24);
-            return kMemoChars * fm.averageCharWidth();
-        case 'M': case 'G': case 'P': return kMemoChars * fm.averageCharWidth();
-        case '0': return run(Widest(fm, u"0123456789ABCDEF"), std::min<unsigned>(2 * len, kTextChars));
-        default: return static_cast<int>(std::min<unsigned>(len, kTextChars)) * fm.averageCharWidth();
+    auto run = [&](QStringView chars) { return fm.horizontalAdvance(QString(n, Widest(fm, chars))); };
+    switch (shape.eChars) {
+        case Chars::Text: return n * fm.averageCharWidth();
+        case Chars::Number: return run(u"0123456789-.");
+        case Chars::Float: return run(u"0123456789-.e+");
+        case Chars::Hex: return run(u"0123456789ABCDEF");
+        case Chars::Date: return fm.horizontalAdvance(date);
+        case Chars::DateTime:
+            return fm.horizontalAdvance(date + u' ' + QString(2, digit) + u':' + QString(2, digit) + u':' +
+                                        QString(2, digit));
+        case Chars::Logical: return std::max(fm.horizontalAdvance(u'T'), fm.horizontalAdvance(u'F'));
     }
+    return n * fm.averageCharWidth();
 }
 
 }  // namespace
@@ -183,12 +180,11 @@ void BrowseWidget::Rebuild() {
     if (!browse_) return;
     const QFontMetrics fm = fontMetrics();
     const table::TWorkArea* area = browse_->Area();
-    const std::uint8_t version = area && area->File() ? area->File()->Version() : 0;
     for (TXBrwColumn& col : browse_->aCols) {
         if (col.nWidth > 0) continue;
         int data = 10 * fm.averageCharWidth();
         if (area && col.nFieldPos >= 0)
-            data = DataWidth(area->Field(static_cast<std::size_t>(col.nFieldPos)), version, fm);
+            data = DataWidth(area->Field(static_cast<std::size_t>(col.nFieldPos)), fm);
         const int head = fm.horizontalAdvance(QString::fromStdString(col.cHeader));
         col.nWidth = std::max(data, head) + 12;
     }

@@ -7,14 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/core/error.h"
+#include "table/byte_source.h"
+#include "table/errors.h"
 #include "table/memo.h"
 #include "table/workarea.h"
 
@@ -58,6 +64,23 @@ std::string TableBytes(const std::vector<FieldDef>& fields, const std::vector<st
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A table read from bytes in memory, its memo file from memo as the memo
+// file the table names first.
+std::unique_ptr<table::TDbfFile> TableInMemory(const std::string& bytes, const std::string& memo,
+                                               table::TOpenFailure& failure) {
+    auto openMemo = [&](std::uint8_t v, table::TOpenFailure& f) {
+        const std::string name = std::string("T") + table::MemoExtension(v);
+        return table::TMemoFile::FromSource(std::make_unique<table::TMemorySource>(memo), name,
+                                            table::TMemoFile::KindOf(name, v), f);
+    };
+    return table::TDbfFile::FromSource(std::make_unique<table::TMemorySource>(bytes), "T.dbf", openMemo, failure);
 }
 
 // A temp folder that is the working directory during the test.
@@ -577,6 +600,168 @@ TEST_F(TableTest, ProgramEndClosesEveryTable) {
     EXPECT_EQ(table::FindArea("ONE"), nullptr);
     EXPECT_EQ(table::FindArea("TWO"), nullptr);
     EXPECT_EQ(table::ALIAS(), "");
+}
+
+// The sample table read from its bytes in memory reads as from its files,
+// and damaged bytes are refused in memory as in a file.
+TEST_F(TableTest, BytesInMemoryReadAsTheFile) {
+    const std::string sample = LAYOUT_SOURCE_DIR "/data/CUSTOMER";
+    table::TOpenFailure failure;
+    auto file = table::TDbfFile::Open(sample, true, true, failure);
+    ASSERT_TRUE(file) << failure.cReason;
+    auto mem = TableInMemory(ReadFile(sample + ".dbf"), ReadFile(sample + ".dbt"), failure);
+    ASSERT_TRUE(mem) << failure.cReason;
+    ASSERT_EQ(mem->RecCount(), file->RecCount());
+    ASSERT_EQ(mem->Fields().size(), file->Fields().size());
+    for (std::uint32_t r = 0; r <= file->RecCount() + 1; ++r) {
+        EXPECT_EQ(mem->Deleted(r), file->Deleted(r)) << r;
+        for (std::size_t i = 0; i < file->Fields().size(); ++i)
+            EXPECT_EQ(mem->FieldText(r, i), file->FieldText(r, i)) << r << " " << i;
+    }
+
+    const std::string good = TableBytes({{"A", 'C', 3}}, {" abc"});
+    std::string badRecLen = good;
+    badRecLen[10] = 9;
+    const std::string foxTable = TableBytes({{"M", 'M', 10}}, {"          "}, 0xF5);
+    struct Case {
+        const char* what;
+        std::string table, memo;
+    };
+    const Case cases[] = {
+        {"short header", good.substr(0, 20), ""},
+        {"record length disagrees", badRecLen, ""},
+        {"unsupported type", TableBytes({{"A", 'Q', 3}}, {" abc"}), ""},
+        {"FoxPro memo block size 0", foxTable, std::string(512, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("T.dbf", c.table);
+        WriteFile("T.fpt", c.memo);
+        table::TOpenFailure inFile, inMemory;
+        ASSERT_FALSE(table::TDbfFile::Open("T", true, true, inFile));
+        ASSERT_FALSE(TableInMemory(c.table, c.memo, inMemory));
+        EXPECT_EQ(inMemory.nSubCode, inFile.nSubCode);
+        EXPECT_EQ(inMemory.nOsCode, table::OS_INVALID_DATA);
+        EXPECT_EQ(inMemory.nOsCode, inFile.nOsCode);
+        EXPECT_EQ(inMemory.cFileName, inFile.cFileName);
+        EXPECT_EQ(inMemory.cReason, inFile.cReason);
+    }
+}
+
+// What a field's shape promises holds for the widest values each type has:
+// the text has at most nChars characters of its class, and reaches nChars.
+TEST(FieldShape, WidestValuesFitTheirShape) {
+    using Chars = table::TFieldShape::Chars;
+    auto le64 = [](std::uint64_t v) { return Le32(std::uint32_t(v)) + Le32(std::uint32_t(v >> 32)); };
+    std::uint64_t minusMax;
+    const double d = -DBL_MAX;
+    std::memcpy(&minusMax, &d, sizeof d);
+    struct Case {
+        FieldDef field;
+        std::string stored;
+        std::string text;
+        bool right;
+        Chars chars;
+    };
+    const std::vector<Case> cases = {
+        {{"C", 'C', 5}, "abcde", "abcde", false, Chars::Text},
+        {{"V", 'V', 4}, "wxyz", "wxyz", false, Chars::Text},
+        {{"N", 'N', 7, 2}, "-1234.5", "-1234.5", true, Chars::Number},
+        {{"F", 'F', 4, 1}, "-1.5", "-1.5", true, Chars::Number},
+        {{"D", 'D', 8}, "99991231", "9999-12-31", false, Chars::Date},
+        {{"L", 'L', 1}, "F", "F", false, Chars::Logical},
+        {{"I", 'I', 4}, Le32(0x80000000u), "-2147483648", true, Chars::Number},
+        {{"P", '+', 4}, Le32(0x80000000u), "-2147483648", true, Chars::Number},
+        {{"Y", 'Y', 8}, le64(std::uint64_t(1) << 63), "-922337203685477.5808", true, Chars::Number},
+        {{"O", 'O', 8}, le64(minusMax), "-1.7976931348623157e+308", true, Chars::Float},
+        {{"B", 'B', 8}, le64(minusMax), "-1.7976931348623157e+308", true, Chars::Float},
+        {{"T", 'T', 8}, Le32(5373484) + Le32(86399999), "9999-12-31 23:59:59", false, Chars::DateTime},
+        {{"A", '@', 8}, Le32(5373484) + Le32(86399999), "9999-12-31 23:59:59", false, Chars::DateTime},
+        {{"H", '0', 3}, "\xab\x01\xff", "AB01FF", false, Chars::Hex},
+    };
+    auto inClass = [](char c, Chars chars) {
+        const bool digit = c >= '0' && c <= '9';
+        switch (chars) {
+            case Chars::Text: return true;
+            case Chars::Number: return digit || c == '-' || c == '.';
+            case Chars::Float: return digit || c == '-' || c == '.' || c == 'e' || c == '+';
+            case Chars::Hex: return digit || (c >= 'A' && c <= 'F');
+            case Chars::Date: return digit || c == '-';
+            case Chars::DateTime: return digit || c == '-' || c == ' ' || c == ':';
+            case Chars::Logical: return c == 'T' || c == 'F';
+        }
+        return false;
+    };
+    std::vector<FieldDef> fields;
+    std::string record = " ";
+    for (const Case& c : cases) {
+        fields.push_back(c.field);
+        record += c.stored;
+    }
+    table::TOpenFailure failure;
+    auto t = TableInMemory(TableBytes(fields, {record}, 0x30), "", failure);  // Visual FoxPro: B is a double
+    ASSERT_TRUE(t) << failure.cReason;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(1, c.field.type));
+        const table::TFieldShape shape = table::FieldShape(t->Fields()[i]);
+        const std::string text = t->FieldText(1, i);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(shape.lRight, c.right);
+        EXPECT_FALSE(shape.lMemo);
+        EXPECT_EQ(shape.eChars, c.chars);
+        EXPECT_EQ(shape.nChars, text.size());
+        for (char ch : text) EXPECT_TRUE(inClass(ch, shape.eChars)) << text;
+    }
+
+    // Memo fields: text of any length; a dBase binary memo keeps the right
+    // alignment of its letter.
+    auto memos = TableInMemory(TableBytes({{"M", 'M', 10}, {"G", 'G', 10}, {"P", 'P', 4}, {"B", 'B', 10}},
+                                          {" " + std::string(34, ' ')}, 0x8B),
+                               "", failure);
+    ASSERT_TRUE(memos) << failure.cReason;
+    for (const table::TField& f : memos->Fields()) {
+        SCOPED_TRACE(f.cName);
+        const table::TFieldShape shape = table::FieldShape(f);
+        EXPECT_TRUE(shape.lMemo);
+        EXPECT_EQ(shape.lRight, f.cType == 'B');
+        EXPECT_EQ(shape.eChars, Chars::Text);
+        EXPECT_EQ(shape.nChars, table::TMemoFile::kMaxMemo);
+    }
+}
+
+// Only an open refusal that may be defaulted, for access (5) or sharing (32),
+// is passed over without asking.
+TEST(TableErrors, QuietOnlyForARefusedOpenThatMayBeDefaulted) {
+    auto error = [](const char* sub, int code, int os, bool canDefault = true) {
+        kit::TError e;
+        e.cSubSystem = sub;
+        e.nSubCode = code;
+        e.nOsCode = os;
+        e.lCanRetry = true;
+        e.lCanDefault = canDefault;
+        return e;
+    };
+    const struct {
+        kit::TError e;
+        bool quiet;
+    } cases[] = {
+        {error("DBFNTX", 1001, 5), true},
+        {error("DBFNTX", 1001, 32), true},
+        {error("DBFNTX", 1002, 5), true},
+        {error("DBFNTX", 1002, 32), true},
+        {error("DBFNTX", 1001, 5, false), false},
+        {error("DBFNTX", 1002, 32, false), false},
+        {error("DBFNTX", 1001, 2), false},
+        {error("DBFNTX", 1002, 13), false},
+        {error("DBFNTX", 1001, 50), false},
+        {error("DBFNTX", 1001, 31), false},
+        {error("DBFNTX", 1003, 32), false},
+        {error("DBCMD", 2002, 32), false},
+        {error("WINKIT", 1001, 5), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(table::IsQuietRefusal(c.e), c.quiet) << kit::DescriptionLine(c.e);
 }
 
 }  // namespace
