@@ -5,6 +5,7 @@
 
 #include "kit/core/error.h"
 #include "kit/core/names.h"
+#include "table/errors.h"
 
 namespace table {
 
@@ -53,6 +54,30 @@ void CommandError(int nSubCode, const std::string& cDescription, const std::stri
     e.lCanDefault = true;
     kit::RaiseError(e);
 }
+
+// What the error report shows of the work areas.
+std::string WorkAreasReport() {
+    std::string out = "Current area: " + std::to_string(Select());
+    const std::string alias = ALIAS();
+    out += alias.empty() ? " (no table open)\n" : " (" + alias + ")\n";
+    bool any = false;
+    for (int n = 1; n <= kMaxAreas; ++n) {
+        const TWorkArea* area = WorkArea(n);
+        if (!area || !area->Used()) continue;
+        any = true;
+        out += "  " + std::to_string(n) + ": " + area->Alias() + "  " + area->File()->FileName() +
+               "  record " + std::to_string(area->RecNo()) + " of " + std::to_string(area->LastRec()) +
+               ", " + std::to_string(area->FCount()) + " fields" + (area->Eof() ? ", at end of file" : "") +
+               "\n";
+    }
+    if (!any) out += "  no open tables\n";
+    return out;
+}
+
+// Any program that links the work areas has the kit's error handler answer
+// their refused opens quietly and report their state.
+const bool kRegisteredWithErrorHandler =
+    kit::AddQuietRule(IsQuietRefusal) && kit::AddReportSection("Work areas", WorkAreasReport);
 
 }  // namespace
 

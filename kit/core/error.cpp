@@ -14,6 +14,14 @@ std::vector<std::function<void()>>& EndActions() {
     static std::vector<std::function<void()>> actions;
     return actions;
 }
+std::vector<std::function<bool(const TError&)>>& QuietRules() {
+    static std::vector<std::function<bool(const TError&)>> rules;
+    return rules;
+}
+std::vector<TReportSection>& Sections() {
+    static std::vector<TReportSection> sections;
+    return sections;
+}
 
 }  // namespace
 
@@ -25,6 +33,24 @@ std::string DescriptionLine(const TError& e) {
     if (!e.cFileName.empty()) s += ": " + e.cFileName;
     return s;
 }
+
+bool AddQuietRule(std::function<bool(const TError&)> bRule) {
+    QuietRules().push_back(std::move(bRule));
+    return true;
+}
+
+bool IsQuietError(const TError& e) {
+    for (const auto& rule : QuietRules())
+        if (rule(e)) return true;
+    return false;
+}
+
+bool AddReportSection(std::string cTitle, std::function<std::string()> bText) {
+    Sections().push_back({std::move(cTitle), std::move(bText)});
+    return true;
+}
+
+std::vector<TReportSection> ReportSections() { return Sections(); }
 
 ErrorAnswer RaiseError(const TError& e) {
     ErrorAnswer a = ErrorAnswer::Quit;

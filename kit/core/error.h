@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -20,11 +21,6 @@ struct TError {
 
 enum class ErrorAnswer { Retry, Default, Quit };
 
-// System codes the program uses.
-inline constexpr int OS_FILE_NOT_FOUND = 2;
-inline constexpr int OS_ACCESS_DENIED = 5;
-inline constexpr int OS_SHARING_VIOLATION = 32;
-
 using ErrorHandler = std::function<ErrorAnswer(const TError&)>;
 
 // Installs a handler and returns the previous one.
@@ -38,6 +34,21 @@ ErrorAnswer RaiseError(const TError& e);
 
 // "(DOS Error N) SUBSYSTEM/SUBCODE  Description: filename"
 std::string DescriptionLine(const TError& e);
+
+// The layers above the kit add to what a handler knows without knowing them:
+// rules for errors answered Default without report or dialog, and sections
+// of the error report (the table layer's work areas, ...). Both return true,
+// so that a layer can register from a namespace-scope initialiser.
+bool AddQuietRule(std::function<bool(const TError&)> bRule);
+bool IsQuietError(const TError& e);
+
+struct TReportSection {
+    std::string cTitle;
+    std::function<std::string()> bText;  // the section's lines, each ending in '\n'
+};
+bool AddReportSection(std::string cTitle, std::function<std::string()> bText);
+// In the order added.
+std::vector<TReportSection> ReportSections();
 
 // Actions run once when the program ends (closing the open tables, ...), in
 // the reverse order of registration.

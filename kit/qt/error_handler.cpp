@@ -34,7 +34,6 @@
 #include "kit/core/window_system.h"
 #include "kit/qt/app.h"
 #include "kit/qt/toplevel.h"
-#include "table/workarea.h"
 
 namespace kit::qt {
 
@@ -116,11 +115,6 @@ void OpenReport(const QString& path, std::function<void()> failed) {
 
 }  // namespace
 
-bool IsQuietRefusal(const TError& e) {
-    return e.cSubSystem == "DBFNTX" && (e.nSubCode == 1001 || e.nSubCode == 1002) && e.lCanDefault &&
-           (e.nOsCode == OS_ACCESS_DENIED || e.nOsCode == OS_SHARING_VIOLATION);
-}
-
 ErrorAnswer AnswerFor(DialogChoice choice, bool lLoopRunning) {
     switch (choice) {
         case DialogChoice::Retry: return lLoopRunning ? ErrorAnswer::Retry : ErrorAnswer::Quit;
@@ -159,21 +153,10 @@ std::string ErrorReport(const TError& e, const std::vector<std::string>& aCalls,
     if (qApp) out += ", platform " + QGuiApplication::platformName().toStdString();
     out += "\n";
 
-    Section(out, "Work areas");
-    out += "Current area: " + std::to_string(table::Select());
-    const std::string alias = table::ALIAS();
-    out += alias.empty() ? " (no table open)\n" : " (" + alias + ")\n";
-    bool any = false;
-    for (int n = 1; n <= table::kMaxAreas; ++n) {
-        const table::TWorkArea* area = table::WorkArea(n);
-        if (!area || !area->Used()) continue;
-        any = true;
-        out += "  " + std::to_string(n) + ": " + area->Alias() + "  " + area->File()->FileName() +
-               "  record " + std::to_string(area->RecNo()) + " of " + std::to_string(area->LastRec()) +
-               ", " + std::to_string(area->FCount()) + " fields" + (area->Eof() ? ", at end of file" : "") +
-               "\n";
+    for (const TReportSection& section : ReportSections()) {
+        Section(out, section.cTitle.c_str());
+        out += section.bText();
     }
-    if (!any) out += "  no open tables\n";
     out += '\x1A';
     return out;
 }
@@ -293,7 +276,7 @@ ErrorHandler MakeErrorHandler(ErrorHandlerOptions options) {
     if (!options.dialog) options.dialog = ShowErrorDialog;
     if (!options.loopRunning) options.loopRunning = [] { return MessageLoopRunning(); };
     return [options](const TError& e) {
-        if (IsQuietRefusal(e)) return ErrorAnswer::Default;
+        if (IsQuietError(e)) return ErrorAnswer::Default;
         const std::vector<std::string> calls = CallStack();
         const bool running = options.loopRunning();
         // A report that cannot be written is no reason to stop; the dialog

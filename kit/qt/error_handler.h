@@ -1,5 +1,6 @@
-// The kit's error handler: answers a refused table open quietly, otherwise
-// writes the report "error.log" and asks the user in a modal dialog.
+// The kit's error handler: answers quietly what a registered quiet rule
+// accepts (the table layer's refused opens), otherwise writes the report
+// "error.log" and asks the user in a modal dialog.
 // kit::qt::InstallErrorHandler() (kit/qt/app.h) installs it with the real
 // dialog; tests build one with a dialog of their own.
 #pragma once
@@ -27,17 +28,13 @@ struct ErrorHandlerOptions {
     std::function<bool()> loopRunning;              // empty: kit::MessageLoopRunning
 };
 
-// A refused table open that is answered quietly with Default: an open error
-// of the table layer with system code 5 (access denied) or 32 (sharing
-// violation) that allows a default.
-bool IsQuietRefusal(const TError& e);
-
 // The answer to a dialog choice: Quit and Closed end the program, and so does
 // Retry while the message loop is not running yet.
 ErrorAnswer AnswerFor(DialogChoice choice, bool lLoopRunning);
 
 // The report's text: the description line, the calls, the state of the
-// program and of its open work areas, ending with the byte 26.
+// program and the sections the layers registered (kit::AddReportSection),
+// ending with the byte 26.
 std::string ErrorReport(const TError& e, const std::vector<std::string>& aCalls, bool lLoopRunning);
 
 // Writes the report, replacing an earlier one (through a new file renamed

@@ -68,8 +68,21 @@ TEST(ErrorHandler, QuietOnlyForARefusedTableOpen) {
         {OpenError(31), false},       {noDefault, false},
         {other, false},               {WindowError(), false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(kit::qt::IsQuietRefusal(c.e), c.quiet) << kit::DescriptionLine(c.e);
+    // The rule comes from the table layer; the handler only asks it.
+    WorkDir dir(false);
+    int asked = 0;
+    kit::qt::ErrorHandlerOptions opt;
+    opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
+        ++asked;
+        return DialogChoice::Default;
+    };
+    const kit::ErrorHandler handler = kit::qt::MakeErrorHandler(opt);
+    for (const Case& c : cases) {
+        asked = 0;
+        handler(c.e);
+        EXPECT_EQ(asked == 0, c.quiet) << kit::DescriptionLine(c.e);
+        EXPECT_EQ(kit::IsQuietError(c.e), c.quiet) << kit::DescriptionLine(c.e);
+    }
 }
 
 TEST(ErrorHandler, AnswerForEachChoiceBeforeAndWhileTheLoopRuns) {

@@ -5,7 +5,7 @@
 namespace {
 
 kit::TError OpenError() {
-    return {"DBFNTX", 1001, "Open error", "CUSTOMER.dbf", kit::OS_FILE_NOT_FOUND, "", true, true};
+    return {"DBFNTX", 1001, "Open error", "CUSTOMER.dbf", 2, "", true, true};
 }
 
 TEST(KitError, DescriptionLine) {

@@ -351,7 +351,7 @@ TEST_F(TableTest, OnlyRegularFilesAreOpened) {
          "not a regular file (a named pipe)"},
         {"link to /dev/zero", [](const char* p) { fs::create_symlink("/dev/zero", p); }, table::OS_NOT_SUPPORTED,
          "not a regular file (a character device)"},
-        {"directory", [](const char* p) { fs::create_directory(p); }, kit::OS_ACCESS_DENIED, "is a directory"},
+        {"directory", [](const char* p) { fs::create_directory(p); }, table::OS_ACCESS_DENIED, "is a directory"},
     };
     for (const Kind& k : kinds) {
         for (bool memo : {false, true}) {
