@@ -23,9 +23,10 @@
 #include <set>
 #include <string>
 
+#include "controls/browse_widget.h"
+#include "controls/error_handler.h"
 #include "demo_window/main_procedure.h"
 #include "kit/qt/app.h"
-#include "kit/qt/browse_widget.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ public:
 
     bool eventFilter(QObject* obj, QEvent* e) override {
         if (e->type() == QEvent::Paint && !done_) {
-            if (auto* b = qobject_cast<kit::qt::BrowseWidget*>(obj->parent())) {
+            if (auto* b = qobject_cast<kit::controls::BrowseWidget*>(obj->parent())) {
                 painted_.insert(b);
                 if (painted_.size() == 2) {
                     done_ = true;
@@ -68,7 +69,7 @@ public:
     }
 
 private:
-    void Finish(kit::qt::BrowseWidget* b) {
+    void Finish(kit::controls::BrowseWidget* b) {
         Figures f;
         f.firstPaintSeconds = std::chrono::duration<double>(Clock::now() - start_).count();
         constexpr int kPages = 50;
@@ -85,7 +86,7 @@ private:
 
     Clock::time_point start_;
     int fd_;
-    std::set<kit::qt::BrowseWidget*> painted_;
+    std::set<kit::controls::BrowseWidget*> painted_;
     bool done_ = false;
 };
 
@@ -95,7 +96,7 @@ private:
     const auto start = Clock::now();
     static char name[] = "layoutdemo";
     kit::qt::Application app(name);
-    kit::qt::InstallErrorHandler();
+    kit::controls::InstallErrorHandler();
     FirstPaint watch(start, fd);
     qApp->installEventFilter(&watch);
     MAIN();

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/browse.h"
+#include "controls/browse_widget.h"
 #include "kit/core/window.h"
 #include "kit/qt/app.h"
-#include "kit/qt/browse.h"
-#include "kit/qt/browse_widget.h"
 #include "kit/qt/widget_peer.h"
 #include "table/workarea.h"
 
@@ -82,12 +82,12 @@ struct Side {
     explicit Side(const char* n) : name(n) {}
     const char* name;
     std::unique_ptr<kit::TWindow> wnd;
-    kit::TXBrowse* brw = nullptr;
+    kit::controls::TXBrowse* brw = nullptr;
     int flip = 0;
     std::vector<double> rounds;  // seconds per pass
 
-    kit::qt::BrowseWidget* W() const {
-        return qobject_cast<kit::qt::BrowseWidget*>(kit::qt::WidgetOf(brw));
+    kit::controls::BrowseWidget* W() const {
+        return qobject_cast<kit::controls::BrowseWidget*>(kit::qt::WidgetOf(brw));
     }
     // One resize to the other size, then the event loop until the browse
     // has painted.
@@ -105,7 +105,7 @@ void Open(Side& s, const fs::path& dbf, const std::string& alias) {
     s.wnd->CreateTopLevel({0, 0, 1200, 1000});
     auto* top = new QWidget;
     s.wnd->SetPeer(std::make_unique<kit::qt::WidgetPeer>(top));
-    s.brw = kit::XBROWSENEW(s.wnd.get(), 0, 0, 1100, 900, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false,
+    s.brw = kit::controls::XBROWSENEW(s.wnd.get(), 0, 0, 1100, 900, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false,
                             table::ALIAS(), {}, false, {}, true, {}, false, true, {}, {}, {}, {}, false, false,
                             false, false, {}, {}, {}, {}, false, true, "oBrw");
     s.brw->nMarqueeStyle = 7;
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         Open(peer, MakeTable("memo_1k", 1024), "PEER");
         Open(subject, MakeTable("memo_1m", 1u << 20), "SUBJECT");
         // The floor's memo: just the characters the memo cell shows.
-        const kit::TXBrwColumn& notes = peer.brw->aCols[1];
+        const kit::controls::TXBrwColumn& notes = peer.brw->aCols[1];
         const int shown = peer.W()->CellChars(notes.nWidth - 6);
         Open(floor, MakeTable("memo_floor", static_cast<std::size_t>(shown)), "FLOOR");
         std::printf("rows %d, rows painted per pass %d, memo cell shows at most %d characters\n", kRows,

@@ -1,8 +1,8 @@
 #include <string>
 
+#include "controls/browse.h"
 #include "demo_window/fillers.h"
 #include "kit/core/callstack.h"
-#include "kit/qt/browse.h"
 #include "layout_engine/layout.h"
 #include "table/workarea.h"
 
@@ -17,7 +17,7 @@ void BRWME(layout::TLayout* oLayout, const std::string& cAlias) {
     // A browse of the current work area, one column per field, without
     // footer, grid lines or border; at (10, 10), 300 x 200 until the leaf's
     // first resize fits it.
-    kit::TXBrowse* oBrw = kit::XBROWSENEW(
+    kit::controls::TXBrowse* oBrw = kit::controls::XBROWSENEW(
         oLayout, 10, 10, 300, 200, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false, table::ALIAS(),
         {}, false, {}, true, {}, false, true, {}, {}, {}, {}, false, false, false, false, {}, {}, {},
         {}, false, true, "oBrw");

@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "controls/folder.h"
+#include "controls/get.h"
 #include "demo_window/fillers.h"
 #include "kit/core/callstack.h"
-#include "kit/qt/folder.h"
-#include "kit/qt/get.h"
 #include "layout_engine/layout.h"
 
 namespace {
 
 // A get/set closure over its own text: no argument returns the text, one
 // argument assigns it and returns it.
-kit::TGet::SetGetBlock SetGet(std::shared_ptr<std::string> cText) {
+kit::controls::TGet::SetGetBlock SetGet(std::shared_ptr<std::string> cText) {
     return [cText](std::optional<std::string> cValue) {
         if (cValue) *cText = std::move(*cValue);
         return *cText;
@@ -32,18 +32,18 @@ void FDX(layout::TLayout* oLayout) {
 
     // Three pages, 190 x 120 at (0, 0) of the leaf until the leaf's first
     // resize fits it.
-    auto* oFld = (new kit::TFolderEx)
+    auto* oFld = (new kit::controls::TFolderEx)
                      ->New(0, 0, 190, 120, oLayout, {}, true, false,
                            std::vector<std::string>{"&One", "&Two", "&Three"}, {}, {}, {}, {}, {},
                            {}, {}, false, {}, {}, {}, false, {}, {}, {}, false, {}, {}, false);
 
     // Both fields on the page of "&One", the second 5 pixels below the first;
     // only the first has a variable name.
-    (new kit::TGet)
+    (new kit::controls::TGet)
         ->New(5, 1, SetGet(std::move(cText1)), oFld->aDialogs[0], 120, 25, {}, {}, {}, {}, {},
               false, {}, true, {}, false, {}, false, false, {}, false, false, false, {}, false, {},
               {}, {}, {}, {}, {}, "oGet", {});
-    (new kit::TGet)
+    (new kit::controls::TGet)
         ->New(35, 1, SetGet(std::move(cText2)), oFld->aDialogs[0], 120, 25, {}, {}, {}, {}, {},
               false, {}, true, {}, false, {}, false, false, {}, false, false, false, {}, false, {},
               {}, {}, {}, {}, {}, {}, {});

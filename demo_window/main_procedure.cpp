@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "controls/font.h"
+#include "controls/title.h"
 #include "demo_window/demo_tree.h"
 #include "demo_window/fillers.h"
 #include "demo_window/title_column.h"
 #include "kit/core/callstack.h"
 #include "kit/core/window.h"
-#include "kit/qt/font.h"
-#include "kit/qt/title.h"
 #include "layout_engine/layout.h"
 
 using layout::TLayout;
@@ -19,7 +19,7 @@ void MAIN() {
 
     // The title font, turned a quarter turn so that the title runs upward. It
     // exists before the banner's text row and resize callback refer to it.
-    kit::TFont* oFont = kit::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+    kit::controls::TFont* oFont = kit::controls::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
 
     // The main window, hidden until Activate: the whole tree is built before
     // the first showing lays it out in one pass.
@@ -31,11 +31,11 @@ void MAIN() {
     // changes; the folders and the browses of the customer table in the leaves.
     DemoLeafFillers fill;
     fill.title = [&](TLayout* oLayout) {
-        kit::TTitle* oTitle = (new kit::TTitle)->New(oLayout, 0, 0, 60, 460, {}, true, {}, {}, {}, {},
+        kit::controls::TTitle* oTitle = (new kit::controls::TTitle)->New(oLayout, 0, 0, 60, 460, {}, true, {}, {}, {}, {},
                                                      {}, {}, {}, "TOPLEFT", 5);
         oLayout->oClient = oTitle;
         oTitle->bResized = TitleCentring(oWnd.get(), oTitle, oFont);
-        oTitle->AddText(500, 10, "LAYOUT TEST", false, nullptr, kit::GETSTOCKOBJECT(8), {}, oFont);
+        oTitle->AddText(500, 10, "LAYOUT TEST", false, nullptr, kit::controls::GETSTOCKOBJECT(8), {}, oFont);
     };
     fill.folder = FDX;
     fill.browse = BRWME;

@@ -5,10 +5,12 @@
 #include "kit/core/types.h"
 
 namespace kit {
-class TFont;
-class TTitle;
 class TWindow;
 }  // namespace kit
+namespace kit::controls {
+class TFont;
+class TTitle;
+}  // namespace kit::controls
 
 // The starting row of a text w pixels long, running upward, that centres it
 // in a banner nNewHeight pixels high: nNewHeight / 2 + w / 2, unrounded.
@@ -18,4 +20,4 @@ double CentredTitleRow(double nNewHeight, double w);
 // in oFont on oWnd's drawing context, stores the centred row in that row and
 // returns it. Without a first row or a height it changes nothing and returns
 // nothing.
-kit::ResizeBlock TitleCentring(const kit::TWindow* oWnd, kit::TTitle* oTitle, kit::TFont* oFont);
+kit::ResizeBlock TitleCentring(const kit::TWindow* oWnd, kit::controls::TTitle* oTitle, kit::controls::TFont* oFont);

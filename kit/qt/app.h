@@ -27,7 +27,4 @@ private:
     std::unique_ptr<QApplication> app_;
 };
 
-// Installs the kit's error handler (kit::SetErrorHandler).
-void InstallErrorHandler();
-
 }  // namespace kit::qt

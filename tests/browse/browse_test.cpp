@@ -22,16 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "controls/browse.h"
+#include "controls/browse_widget.h"
+#include "controls/error_handler.h"
+#include "controls/row_selection.h"
 #include "demo_window/fillers.h"
 #include "kit/core/error.h"
 #include "kit/core/window.h"
 #include "kit/core/window_system.h"
-#include "kit/qt/browse.h"
-#include "kit/qt/browse_widget.h"
-#include "kit/qt/error_handler.h"
 #include "kit/qt/widget_peer.h"
 #include "layout_engine/layout.h"
-#include "kit/qt/row_selection.h"
 #include "table/workarea.h"
 #include "tests/browse/fixture.h"
 
@@ -44,14 +44,14 @@ const std::vector<std::string> kSampleFields = {"ID",      "FIRST",   "LAST", "S
                                                 "STATE",   "ZIP",     "HIREDATE", "MARRIED",
                                                 "AGE",     "SALARY",  "RATING",   "NOTES"};
 
-std::vector<std::string> Headers(const kit::TXBrowse* b) {
+std::vector<std::string> Headers(const kit::controls::TXBrowse* b) {
     std::vector<std::string> h;
     for (const auto& c : b->aCols) h.push_back(c.cHeader);
     return h;
 }
 
 // The record numbers of the selected rows.
-std::set<std::uint32_t> Selected(const kit::TXBrowse* b) {
+std::set<std::uint32_t> Selected(const kit::controls::TXBrowse* b) {
     std::set<std::uint32_t> recs;
     for (const auto& r : b->aSelected.Ranges())
         for (std::uint64_t row = r.nFirst; row <= r.nLast; ++row) recs.insert(b->RecordOfRow(static_cast<std::uint32_t>(row)));
@@ -94,8 +94,8 @@ protected:
         h2_1 = col->aVLayout[1]->addHLayout();
         BRWME(h2_1, "cust2");
         alias2 = table::ALIAS();
-        b1 = dynamic_cast<kit::TXBrowse*>(h1_2->oClient);
-        b2 = dynamic_cast<kit::TXBrowse*>(h2_1->oClient);
+        b1 = dynamic_cast<kit::controls::TXBrowse*>(h1_2->oClient);
+        b2 = dynamic_cast<kit::controls::TXBrowse*>(h2_1->oClient);
         ASSERT_NE(b1, nullptr);
         ASSERT_NE(b2, nullptr);
     }
@@ -107,10 +107,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    static kit::qt::BrowseWidget* W(const kit::TXBrowse* b) {
-        return qobject_cast<kit::qt::BrowseWidget*>(kit::qt::WidgetOf(b));
+    static kit::controls::BrowseWidget* W(const kit::controls::TXBrowse* b) {
+        return qobject_cast<kit::controls::BrowseWidget*>(kit::qt::WidgetOf(b));
     }
-    static void Click(const kit::TXBrowse* b, std::uint32_t row, Qt::KeyboardModifiers mods = {}) {
+    static void Click(const kit::controls::TXBrowse* b, std::uint32_t row, Qt::KeyboardModifiers mods = {}) {
         auto* w = W(b);
         const QRect r = w->RowRect(row);
         ASSERT_FALSE(r.isEmpty()) << "row " << row << " is not shown";
@@ -121,8 +121,8 @@ protected:
     std::unique_ptr<kit::TWindow> oWnd;
     layout::TLayout* h1_2 = nullptr;
     layout::TLayout* h2_1 = nullptr;
-    kit::TXBrowse* b1 = nullptr;
-    kit::TXBrowse* b2 = nullptr;
+    kit::controls::TXBrowse* b1 = nullptr;
+    kit::controls::TXBrowse* b2 = nullptr;
     std::string alias1, alias2;
     int id1 = 0, id1After = 0;
     std::vector<kit::TError> errors;
@@ -143,17 +143,17 @@ TEST_F(BrowseLeaf, ColumnsAliasesIdsAndFirstSelection) {
     EXPECT_EQ(b1->nId, id1 + 1);
     EXPECT_EQ(id1After, id1 + 2);
 
-    for (const kit::TXBrowse* b : {b1, b2}) {
+    for (const kit::controls::TXBrowse* b : {b1, b2}) {
         EXPECT_EQ(Headers(b), kSampleFields);
         EXPECT_EQ(b->RowCount(), 300u);
         EXPECT_EQ(b->nMarqueeStyle, 7);
         EXPECT_TRUE(b->MultiSelect());
         EXPECT_EQ(b->CurrentRow(), 0u);
         EXPECT_EQ(Selected(b), std::set<std::uint32_t>{1});
-        EXPECT_FALSE(b->nStyle & kit::TXBrowse::WS_BORDER);
+        EXPECT_FALSE(b->nStyle & kit::controls::TXBrowse::WS_BORDER);
         EXPECT_TRUE(b->nStyle & kit::WS_VSCROLL);
         EXPECT_TRUE(b->nStyle & kit::WS_HSCROLL);
-        EXPECT_TRUE(b->nStyle & kit::TXBrowse::WS_TABSTOP);
+        EXPECT_TRUE(b->nStyle & kit::controls::TXBrowse::WS_TABSTOP);
         EXPECT_FALSE(b->lFooter);
         EXPECT_FALSE(b->lGridLines);
         EXPECT_EQ(b->cVarName, "oBrw");
@@ -161,7 +161,7 @@ TEST_F(BrowseLeaf, ColumnsAliasesIdsAndFirstSelection) {
         EXPECT_EQ(b->WindowRect(), (kit::Rect{10, 10, 300, 200}));
         EXPECT_EQ(b->nRight, 309);
         EXPECT_EQ(b->nBottom, 209);
-        EXPECT_EQ(b->oWnd->aControls, std::vector<kit::TWindow*>{const_cast<kit::TXBrowse*>(b)});
+        EXPECT_EQ(b->oWnd->aControls, std::vector<kit::TWindow*>{const_cast<kit::controls::TXBrowse*>(b)});
         auto* w = W(b);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->frameShape(), QFrame::NoFrame);
@@ -290,7 +290,7 @@ TEST_F(BrowseLeaf, LeftAndRightScrollColumnsAndRowsFollowTheCurrentOne) {
 TEST_F(BrowseLeaf, HighlightGradientWithAndWithoutFocusAndNoGridLines) {
     Build(true);
     Resize(800, 600);
-    const kit::TRowColors want{0x000000, 0xDCEBFC, 0xC1DBFC};
+    const kit::controls::TRowColors want{0x000000, 0xDCEBFC, 0xC1DBFC};
     EXPECT_EQ(b1->bClrSel(), want);
     EXPECT_EQ(b1->bClrSelFocus(), want);
 
@@ -390,7 +390,7 @@ TEST_F(BrowseLeaf, WithoutTheTableEachCallDefaultsToOneEmptyColumnA) {
     EXPECT_EQ(alias2, "");
     EXPECT_EQ(id1After, id1 + 2);
     Resize(600, 400);
-    for (const kit::TXBrowse* b : {b1, b2}) {
+    for (const kit::controls::TXBrowse* b : {b1, b2}) {
         EXPECT_EQ(Headers(b), std::vector<std::string>{"A"});
         EXPECT_EQ(b->RowCount(), 0u);
         EXPECT_TRUE(b->aSelected.Empty());
@@ -414,13 +414,13 @@ TEST_F(BrowseLeaf, TableHeldByAnotherOpenerIsRefusedQuietly) {
     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
 
     int dialogs = 0;
-    kit::qt::ErrorHandlerOptions opt;
+    kit::controls::ErrorHandlerOptions opt;
     opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
         ++dialogs;
-        return kit::qt::DialogChoice::Quit;
+        return kit::controls::DialogChoice::Quit;
     };
     opt.loopRunning = [] { return false; };
-    kit::SetErrorHandler(kit::qt::MakeErrorHandler(opt));
+    kit::SetErrorHandler(kit::controls::MakeErrorHandler(opt));
 
     Build(true);
     ::close(fd);
@@ -428,7 +428,7 @@ TEST_F(BrowseLeaf, TableHeldByAnotherOpenerIsRefusedQuietly) {
     EXPECT_FALSE(browse_test::fs::exists(dir->path() / "error.log"));
     EXPECT_EQ(alias1, "");
     EXPECT_EQ(alias2, "");
-    for (const kit::TXBrowse* b : {b1, b2}) {
+    for (const kit::controls::TXBrowse* b : {b1, b2}) {
         EXPECT_EQ(Headers(b), std::vector<std::string>{"A"});
         EXPECT_EQ(b->RowCount(), 0u);
     }
@@ -467,8 +467,8 @@ void WriteBytes(const browse_test::fs::path& p, const std::string& bytes) {
 
 // The selection keeps sorted, disjoint ranges however rows are added and taken out.
 TEST(RowSelection, RangesMergeSplitAndFindTheLastSelected) {
-    using R = kit::TRowSelection::TRange;
-    kit::TRowSelection s;
+    using R = kit::controls::TRowSelection::TRange;
+    kit::controls::TRowSelection s;
     s.Add(10, 20);
     s.Add(30, 25);                      // either order
     s.Add(21, 24);                      // touching both: one range
@@ -556,7 +556,7 @@ TEST_F(BrowseLeaf, HugeTablesReachEveryRecordAndSelectThemAsRanges) {
         const std::uint32_t far = w->FirstRow() + 2;
         Click(b1, far, Qt::ShiftModifier);
         EXPECT_EQ(b1->CurrentRow(), far);
-        EXPECT_EQ(b1->aSelected.Ranges(), (std::vector<kit::TRowSelection::TRange>{{4, far}}));
+        EXPECT_EQ(b1->aSelected.Ranges(), (std::vector<kit::controls::TRowSelection::TRange>{{4, far}}));
         EXPECT_FALSE(w->RowRect(far).isEmpty());
         oWnd.reset();
         table::CloseAll();
@@ -601,7 +601,7 @@ TEST_F(BrowseLeaf, ColumnsFitTheirValues) {
     const table::TWorkArea* area = table::FindArea("CUST1");
     const QFontMetrics fm = W(b1)->fontMetrics();
     for (std::size_t c = 0; c < b1->aCols.size(); ++c) {
-        const kit::TXBrwColumn& col = b1->aCols[c];
+        const kit::controls::TXBrwColumn& col = b1->aCols[c];
         EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(col.cHeader)) + 8, col.nWidth) << col.cHeader;
         if (area->Field(c).cType == 'M') continue;
         int widest = 0;

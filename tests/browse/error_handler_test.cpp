@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/error_handler.h"
 #include "kit/core/callstack.h"
 #include "kit/core/error.h"
-#include "kit/qt/error_handler.h"
 #include "table/workarea.h"
 #include "tests/browse/fixture.h"
 
@@ -28,7 +28,7 @@ namespace {
 using browse_test::fs::exists;
 using browse_test::ReadFile;
 using browse_test::WorkDir;
-using kit::qt::DialogChoice;
+using kit::controls::DialogChoice;
 
 kit::TError OpenError(int nOsCode, int nSubCode = 1001) {
     kit::TError e;
@@ -71,12 +71,12 @@ TEST(ErrorHandler, QuietOnlyForARefusedTableOpen) {
     // The rule comes from the table layer; the handler only asks it.
     WorkDir dir(false);
     int asked = 0;
-    kit::qt::ErrorHandlerOptions opt;
+    kit::controls::ErrorHandlerOptions opt;
     opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
         ++asked;
         return DialogChoice::Default;
     };
-    const kit::ErrorHandler handler = kit::qt::MakeErrorHandler(opt);
+    const kit::ErrorHandler handler = kit::controls::MakeErrorHandler(opt);
     for (const Case& c : cases) {
         asked = 0;
         handler(c.e);
@@ -102,7 +102,7 @@ TEST(ErrorHandler, AnswerForEachChoiceBeforeAndWhileTheLoopRuns) {
         {DialogChoice::Closed, true, kit::ErrorAnswer::Quit},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(kit::qt::AnswerFor(c.choice, c.running), c.answer)
+        EXPECT_EQ(kit::controls::AnswerFor(c.choice, c.running), c.answer)
             << static_cast<int>(c.choice) << " " << c.running;
 }
 
@@ -119,7 +119,7 @@ TEST(ErrorHandler, ReportIsWrittenFirstAndHoldsTheErrorCallsAndWorkAreas) {
 
     std::string seen, pathSeen;
     std::vector<std::string> callsSeen;
-    kit::qt::ErrorHandlerOptions opt;
+    kit::controls::ErrorHandlerOptions opt;
     opt.dialog = [&](const kit::TError&, const std::vector<std::string>& calls, const std::string& path) {
         seen = ReadFile(path);
         pathSeen = path;
@@ -127,7 +127,7 @@ TEST(ErrorHandler, ReportIsWrittenFirstAndHoldsTheErrorCallsAndWorkAreas) {
         return DialogChoice::Default;
     };
     opt.loopRunning = [] { return false; };
-    const kit::ErrorHandler handler = kit::qt::MakeErrorHandler(opt);
+    const kit::ErrorHandler handler = kit::controls::MakeErrorHandler(opt);
 
     kit::ErrorAnswer answer;
     {
@@ -156,12 +156,12 @@ TEST(ErrorHandler, ReportIsWrittenFirstAndHoldsTheErrorCallsAndWorkAreas) {
 TEST(ErrorHandler, QuietRefusalWritesNothingAndAsksNothing) {
     WorkDir dir(false);
     int asked = 0;
-    kit::qt::ErrorHandlerOptions opt;
+    kit::controls::ErrorHandlerOptions opt;
     opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
         ++asked;
         return DialogChoice::Quit;
     };
-    const kit::ErrorHandler handler = kit::qt::MakeErrorHandler(opt);
+    const kit::ErrorHandler handler = kit::controls::MakeErrorHandler(opt);
     EXPECT_EQ(handler(OpenError(32)), kit::ErrorAnswer::Default);
     EXPECT_EQ(handler(OpenError(5)), kit::ErrorAnswer::Default);
     EXPECT_EQ(asked, 0);
@@ -189,13 +189,13 @@ TEST(ErrorHandler, AnOddTableOrMemoFileIsReportedAndAsked) {
         browse_test::fs::remove(c.file);
         c.make(c.file);
         int asked = 0;
-        kit::qt::ErrorHandlerOptions opt;
+        kit::controls::ErrorHandlerOptions opt;
         opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
             ++asked;
             return DialogChoice::Default;
         };
         opt.loopRunning = [] { return false; };
-        const kit::ErrorHandler previous = kit::SetErrorHandler(kit::qt::MakeErrorHandler(opt));
+        const kit::ErrorHandler previous = kit::SetErrorHandler(kit::controls::MakeErrorHandler(opt));
         EXPECT_FALSE(table::DbUseArea(true, {}, "CUSTOMER", "cust1", true, false));
         kit::SetErrorHandler(previous);
         table::CloseAll();
@@ -212,14 +212,14 @@ TEST(ErrorHandler, AReportThatCannotBeWrittenIsIgnored) {
     WorkDir dir(false);
     browse_test::fs::create_directory("error.log");  // nothing can replace a directory
     int asked = 0;
-    kit::qt::ErrorHandlerOptions opt;
+    kit::controls::ErrorHandlerOptions opt;
     opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string& path) {
         ++asked;
         EXPECT_EQ(path, "");  // no report of this run to show
         return DialogChoice::Retry;
     };
     opt.loopRunning = [] { return true; };
-    const kit::ErrorHandler handler = kit::qt::MakeErrorHandler(opt);
+    const kit::ErrorHandler handler = kit::controls::MakeErrorHandler(opt);
     EXPECT_EQ(handler(OpenError(2)), kit::ErrorAnswer::Retry);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(browse_test::fs::is_directory("error.log"));
@@ -235,7 +235,7 @@ TEST(ErrorHandler, ReportModeFollowsTheUmask) {
     const mode_t saved = ::umask(022);
     for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{0}}) {
         ::umask(mask);
-        ASSERT_TRUE(kit::qt::WriteErrorReport("error.log", "report\x1A"));
+        ASSERT_TRUE(kit::controls::WriteErrorReport("error.log", "report\x1A"));
         struct stat st {};
         ASSERT_EQ(::stat("error.log", &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
@@ -251,11 +251,11 @@ TEST(ErrorHandlerDeathTest, QuitAndEarlyRetryExitWithCode1) {
         EXPECT_EXIT(
             {
                 WorkDir dir(false);
-                kit::qt::ErrorHandlerOptions opt;
+                kit::controls::ErrorHandlerOptions opt;
                 opt.dialog = [choice](const kit::TError&, const std::vector<std::string>&,
                                       const std::string&) { return choice; };
                 opt.loopRunning = [] { return false; };
-                kit::SetErrorHandler(kit::qt::MakeErrorHandler(opt));
+                kit::SetErrorHandler(kit::controls::MakeErrorHandler(opt));
                 kit::AtProgramEnd([] { std::fputs("end actions ran\n", stderr); });
                 kit::RaiseError(OpenError(2));
                 std::fputs("went on\n", stderr);
@@ -283,7 +283,7 @@ protected:
             }
         });
         timer.start();
-        return kit::qt::ShowErrorDialog(e, {"BRWME", "MAIN"}, reportPath);
+        return kit::controls::ShowErrorDialog(e, {"BRWME", "MAIN"}, reportPath);
     }
     // Lets the event loop run until done() or 10 s have passed.
     static bool WaitFor(const std::function<bool()>& done) {
@@ -308,7 +308,7 @@ protected:
 TEST_F(ErrorDialog, OpenErrorOffersRetryQuitDefaultAndTheReport) {
     WorkDir dir(false);
     reportPath = (dir.path() / "error.log").string();
-    kit::qt::WriteErrorReport(reportPath, "report\x1A");
+    kit::controls::WriteErrorReport(reportPath, "report\x1A");
     bool inspected = false;
     kit::TError e = OpenError(2);
     e.cOperation = "field <b>NAME</b>";  // names from the table are not markup
@@ -337,7 +337,7 @@ TEST_F(ErrorDialog, OpenErrorOffersRetryQuitDefaultAndTheReport) {
 
 TEST_F(ErrorDialog, WindowErrorOffersOnlyQuitAndClosingCountsAsClosed) {
     WorkDir dir(false);
-    kit::qt::WriteErrorReport("error.log", "an older report\x1A");
+    kit::controls::WriteErrorReport("error.log", "an older report\x1A");
     const DialogChoice choice = Run(WindowError(), [&](QDialog* dlg) {
         EXPECT_EQ(Buttons(dlg), (std::vector<std::string>{"&Quit", "Show re&port"}));
         auto* label = dlg->findChild<QLabel*>("description");
@@ -347,7 +347,7 @@ TEST_F(ErrorDialog, WindowErrorOffersOnlyQuitAndClosingCountsAsClosed) {
         dlg->reject();
     });
     EXPECT_EQ(choice, DialogChoice::Closed);
-    EXPECT_EQ(kit::qt::AnswerFor(choice, true), kit::ErrorAnswer::Quit);
+    EXPECT_EQ(kit::controls::AnswerFor(choice, true), kit::ErrorAnswer::Quit);
 }
 
 TEST_F(ErrorDialog, QuitButton) {
@@ -362,7 +362,7 @@ TEST_F(ErrorDialog, QuitButton) {
 TEST_F(ErrorDialog, ShowReportOpensTheReportOrSaysWhereItIs) {
     WorkDir dir(false);
     reportPath = (dir.path() / "error.log").string();
-    kit::qt::WriteErrorReport(reportPath, "report\x1A");
+    kit::controls::WriteErrorReport(reportPath, "report\x1A");
     const browse_test::fs::path bin = dir.path() / "bin";
     browse_test::fs::create_directory(bin);
     const QByteArray savedPath = qgetenv("PATH");

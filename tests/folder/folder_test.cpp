@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/folder.h"
+#include "controls/get.h"
 #include "demo_window/demo_tree.h"
 #include "demo_window/fillers.h"
-#include "kit/qt/folder.h"
-#include "kit/qt/get.h"
 #include "kit/qt/widget_peer.h"
 #include "layout_engine/layout.h"
 
@@ -66,14 +66,14 @@ public:
     layout::TLayout* root = nullptr;
 };
 
-kit::TFolderEx* FolderOf(layout::TLayout* leaf) { return dynamic_cast<kit::TFolderEx*>(leaf->oClient); }
-kit::TGet* Field(kit::TFolderEx* f, int i) { return dynamic_cast<kit::TGet*>(f->aDialogs.at(0)->aControls.at(i)); }
-QLineEdit* Edit(kit::TFolderEx* f, int i) { return qobject_cast<QLineEdit*>(WidgetOf(Field(f, i))); }
-QWidget* Page(kit::TFolderEx* f, int n) { return WidgetOf(f->aDialogs.at(n - 1)); }
+kit::controls::TFolderEx* FolderOf(layout::TLayout* leaf) { return dynamic_cast<kit::controls::TFolderEx*>(leaf->oClient); }
+kit::controls::TGet* Field(kit::controls::TFolderEx* f, int i) { return dynamic_cast<kit::controls::TGet*>(f->aDialogs.at(0)->aControls.at(i)); }
+QLineEdit* Edit(kit::controls::TFolderEx* f, int i) { return qobject_cast<QLineEdit*>(WidgetOf(Field(f, i))); }
+QWidget* Page(kit::controls::TFolderEx* f, int n) { return WidgetOf(f->aDialogs.at(n - 1)); }
 
-std::vector<bool> PagesShown(kit::TFolderEx* f) {
+std::vector<bool> PagesShown(kit::controls::TFolderEx* f) {
     std::vector<bool> v;
-    for (kit::TDialog* d : f->aDialogs) v.push_back(WidgetOf(d)->isVisible());
+    for (kit::controls::TDialog* d : f->aDialogs) v.push_back(WidgetOf(d)->isVisible());
     return v;
 }
 
@@ -85,9 +85,9 @@ std::vector<bool> OnlyShown(int n) {
 
 TEST(FolderLeaf, SetGetClosureReadsAndAssigns) {
     Harness h;
-    kit::TFolderEx* f = FolderOf(h.FolderLeaf());
-    kit::TGet* g1 = Field(f, 0);
-    kit::TGet* g2 = Field(f, 1);
+    kit::controls::TFolderEx* f = FolderOf(h.FolderLeaf());
+    kit::controls::TGet* g1 = Field(f, 0);
+    kit::controls::TGet* g2 = Field(f, 1);
     EXPECT_EQ(g1->bSetGet(std::nullopt), "Hello world");
     EXPECT_EQ(g2->bSetGet(std::nullopt), "Another GET");
     EXPECT_EQ(Edit(f, 0)->text(), "Hello world");
@@ -103,8 +103,8 @@ TEST(FolderLeaf, SetGetClosureReadsAndAssigns) {
 
 TEST(FolderLeaf, TwoFoldersAreIndependent) {
     Harness h;
-    kit::TFolderEx* a = FolderOf(h.FolderLeaf());
-    kit::TFolderEx* b = FolderOf(h.FolderLeaf());
+    kit::controls::TFolderEx* a = FolderOf(h.FolderLeaf());
+    kit::controls::TFolderEx* b = FolderOf(h.FolderLeaf());
     h.Show();
     Edit(a, 0)->setFocus();
     QTest::keyClicks(Edit(a, 0), "!");
@@ -127,13 +127,13 @@ TEST(FolderLeaf, EachCallTakesThreeIdsInOrder) {
     struct Expect { layout::TLayout* leaf; int leafId; };
     for (const Expect& e : {Expect{leaf1, 102}, Expect{leaf2, 106}}) {
         SCOPED_TRACE(e.leafId);
-        kit::TFolderEx* f = FolderOf(e.leaf);
+        kit::controls::TFolderEx* f = FolderOf(e.leaf);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(e.leaf->nId, e.leafId);
         EXPECT_EQ(f->nId, e.leafId + 1);
         EXPECT_EQ(Field(f, 0)->nId, e.leafId + 2);
         EXPECT_EQ(Field(f, 1)->nId, e.leafId + 3);
-        for (kit::TDialog* d : f->aDialogs) EXPECT_EQ(d->nId, 0);
+        for (kit::controls::TDialog* d : f->aDialogs) EXPECT_EQ(d->nId, 0);
         // Who holds what.
         EXPECT_EQ(e.leaf->aControls, std::vector<kit::TWindow*>{f});
         EXPECT_TRUE(f->aControls.empty());
@@ -165,8 +165,8 @@ TEST(FolderLeaf, DemoIdsAndFirstPass) {
     fill.browse = StandInBrowse;
     DemoLayouts tree = BuildDemoTree(h.win.get(), fill);
 
-    kit::TFolderEx* f1 = FolderOf(tree["H1_1"]);
-    kit::TFolderEx* f2 = FolderOf(tree["H2_2"]);
+    kit::controls::TFolderEx* f1 = FolderOf(tree["H1_1"]);
+    kit::controls::TFolderEx* f2 = FolderOf(tree["H2_2"]);
     const std::vector<std::pair<const kit::TWindow*, int>> ids = {
         {tree["MAIN"], 101}, {tree["H1"], 102}, {tree["H2"], 103},
         {tree["H2"]->aVLayout.at(0), 104}, {tree["H2"]->aVLayout.at(1), 105},
@@ -187,13 +187,13 @@ TEST(FolderLeaf, DemoIdsAndFirstPass) {
 TEST(FolderLeaf, FolderFollowsLeafAndFieldsStay) {
     Harness h;
     layout::TLayout* leaf = h.FolderLeaf();
-    kit::TFolderEx* f = FolderOf(leaf);
+    kit::controls::TFolderEx* f = FolderOf(leaf);
     const int strip = f->nFolderHeight;
     h.Show();
 
     // At creation the folder's own resize handling placed the pages.
     EXPECT_EQ(Str(f->WindowRect()), Str({0, 0, 190, 120}));
-    for (kit::TDialog* d : f->aDialogs) EXPECT_EQ(Str(d->WindowRect()), Str({strip, 0, 190, 120 - strip}));
+    for (kit::controls::TDialog* d : f->aDialogs) EXPECT_EQ(Str(d->WindowRect()), Str({strip, 0, 190, 120 - strip}));
 
     struct Case { int w, h; };
     for (const Case c : {Case{264, 202}, Case{300, 150}, Case{60, 40}, Case{100, 20}, Case{3, 2}, Case{264, 202}}) {
@@ -202,7 +202,7 @@ TEST(FolderLeaf, FolderFollowsLeafAndFieldsStay) {
         EXPECT_EQ(Str(f->WindowRect()), Str({0, 0, c.w, c.h + 1}));
         EXPECT_EQ(Str(RectOf(WidgetOf(f))), Str({0, 0, c.w, c.h + 1}));
         const int pageH = c.h + 1 - strip;
-        for (kit::TDialog* d : f->aDialogs) {
+        for (kit::controls::TDialog* d : f->aDialogs) {
             EXPECT_EQ(Str(d->WindowRect()), Str({strip, 0, c.w, pageH}));
             EXPECT_EQ(Str(RectOf(WidgetOf(d))), Str({strip, 0, c.w, std::max(0, pageH)}));
         }
@@ -240,7 +240,7 @@ TEST(FolderLeaf, TabStripHeight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* f = (new kit::TFolderEx)
+        auto* f = (new kit::controls::TFolderEx)
                       ->New(0, 0, 190, 120, leaf, {}, true, false, {}, c.strip, {}, {}, {}, {}, {}, {},
                             false, {}, {}, {}, false, {}, {}, {}, false, {}, c.font, false);
         EXPECT_EQ(f->nFolderHeight, c.want);
@@ -254,14 +254,14 @@ TEST(FolderLeaf, TabStripHeight) {
 TEST(FolderLeaf, FirstPageShownOnWhiteBrush) {
     Harness h;
     layout::TLayout* leaf = h.FolderLeaf();
-    kit::TFolderEx* f = FolderOf(leaf);
+    kit::controls::TFolderEx* f = FolderOf(leaf);
     h.Show();
     leaf->Move(0, 0, 264, 202);
     EXPECT_EQ(f->nOption, 1);
     EXPECT_EQ(PagesShown(f), OnlyShown(1));
     ASSERT_TRUE(f->oBrush);
     EXPECT_EQ(f->oBrush->nRGBColor, 0xFFFFFFu);
-    for (kit::TDialog* d : f->aDialogs) EXPECT_EQ(d->oBrush, f->oBrush);
+    for (kit::controls::TDialog* d : f->aDialogs) EXPECT_EQ(d->oBrush, f->oBrush);
     const QImage shot = WidgetOf(f)->grab().toImage();
     shot.save("folder_leaf.png");
     EXPECT_EQ(shot.pixelColor(200, 150), QColor(255, 255, 255));
@@ -273,13 +273,13 @@ TEST(FolderLeaf, FirstPageShownOnWhiteBrush) {
 TEST(FolderLeaf, ColoursReadAsTheKitWritesThem) {
     Harness h;
     h.win->oBrush = std::make_shared<kit::TBrush>(kit::TBrush{0x102030});
-    auto* f = (new kit::TFolderEx)
+    auto* f = (new kit::controls::TFolderEx)
                   ->New(0, 0, 190, 120, h.win.get(), {}, true, {}, {}, {}, {}, {}, {}, {}, {}, {},
                         {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, true);
     ASSERT_EQ(f->oBrush, h.win->oBrush);
     EXPECT_EQ(Page(f, 1)->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
 
-    auto* g = (new kit::TGet)->New(0, 0, {}, f->aDialogs.at(0), 100, 25, {}, {}, 0x405060, 0x708090);
+    auto* g = (new kit::controls::TGet)->New(0, 0, {}, f->aDialogs.at(0), 100, 25, {}, {}, 0x405060, 0x708090);
     const QPalette pal = qobject_cast<QLineEdit*>(WidgetOf(g))->palette();
     EXPECT_EQ(pal.color(QPalette::Text), QColor(0x40, 0x50, 0x60));
     EXPECT_EQ(pal.color(QPalette::Base), QColor(0x70, 0x80, 0x90));
@@ -289,10 +289,10 @@ TEST(FolderLeaf, ColoursReadAsTheKitWritesThem) {
 // wrapping round.
 TEST(FolderLeaf, ExtremePositionsSaturate) {
     Harness h;
-    auto* f = (new kit::TFolderEx)->New(1e12, -1e12, 190, 120, h.win.get());
+    auto* f = (new kit::controls::TFolderEx)->New(1e12, -1e12, 190, 120, h.win.get());
     EXPECT_EQ(f->WindowRect().top, INT_MAX);
     EXPECT_EQ(f->WindowRect().left, INT_MIN);
-    auto* g = (new kit::TGet)->New(-1e12, 1e12, {}, f->aDialogs.at(0), 100, 25, {}, {}, {}, {}, {},
+    auto* g = (new kit::controls::TGet)->New(-1e12, 1e12, {}, f->aDialogs.at(0), 100, 25, {}, {}, {}, {}, {},
                                    {}, {}, true);
     EXPECT_EQ(g->WindowRect().top, INT_MIN);
     EXPECT_EQ(g->WindowRect().left, INT_MAX);
@@ -324,7 +324,7 @@ TEST(FolderLeaf, TabLettersFromAnEditField) {
         SCOPED_TRACE(c.name);
         Harness h;
         layout::TLayout* leaf = h.FolderLeaf();
-        kit::TFolderEx* f = FolderOf(leaf);
+        kit::controls::TFolderEx* f = FolderOf(leaf);
         leaf->Move(0, 0, 264, 202);
         // Shortcuts of the window must not see the tab letters.
         int fired = 0;
@@ -358,14 +358,14 @@ TEST(FolderLeaf, TabLettersFromAnEditField) {
 TEST(FolderLeaf, ClickOnTab) {
     Harness h;
     layout::TLayout* leaf = h.FolderLeaf();
-    kit::TFolderEx* f = FolderOf(leaf);
+    kit::controls::TFolderEx* f = FolderOf(leaf);
     leaf->Move(0, 0, 264, 202);
     std::vector<std::pair<int, int>> changes;
     f->bAction = [&changes](int n, int old) { changes.emplace_back(n, old); };
     h.Show();
     Edit(f, 1)->setFocus();
     auto click = [&](int tab) {
-        const kit::TFolderEx::TabBox b = f->TabRect(tab);
+        const kit::controls::TFolderEx::TabBox b = f->TabRect(tab);
         QTest::mouseClick(WidgetOf(f), Qt::LeftButton, {}, QPoint(b.x + b.w / 2, b.y + b.h / 2));
     };
 
@@ -389,7 +389,7 @@ TEST(FolderLeaf, ClickOnTab) {
 TEST(FolderLeaf, EditSurvivesSwitchingTabs) {
     Harness h;
     layout::TLayout* leaf = h.FolderLeaf();
-    kit::TFolderEx* f = FolderOf(leaf);
+    kit::controls::TFolderEx* f = FolderOf(leaf);
     leaf->Move(0, 0, 264, 202);
     h.Show();
     QLineEdit* e = Edit(f, 1);
@@ -409,7 +409,7 @@ TEST(FolderLeaf, EditSurvivesSwitchingTabs) {
 
 TEST(FolderLeaf, SetOptionEdges) {
     Harness h;
-    kit::TFolderEx* f = FolderOf(h.FolderLeaf());
+    kit::controls::TFolderEx* f = FolderOf(h.FolderLeaf());
     int calls = 0;
     f->bAction = [&calls](int, int) { ++calls; };
     for (int n : {1, 0, 4, -1}) f->SetOption(n);
@@ -423,7 +423,7 @@ TEST(FolderLeaf, SetOptionEdges) {
 TEST(FolderLeaf, GetHotPosRule) {
     Harness h;
     layout::TLayout* leaf = h.root->addHLayout();
-    auto* f = (new kit::TFolderEx)
+    auto* f = (new kit::controls::TFolderEx)
                   ->New(0, 0, 300, 120, leaf, {}, true, false,
                         std::vector<std::string>{"&One", "&Two", "&Three", "T&wo", "Tail&", "&&x"});
     struct Case { int selected; int disabled; char32_t c; int want; };
@@ -447,7 +447,7 @@ TEST(FolderLeaf, GetHotPosRule) {
 TEST(FolderLeaf, TabsDrawPromptWithUnderlinedLetter) {
     Harness h;
     layout::TLayout* leaf = h.FolderLeaf();
-    kit::TFolderEx* f = FolderOf(leaf);
+    kit::controls::TFolderEx* f = FolderOf(leaf);
     leaf->Move(0, 0, 264, 202);
     h.Show();
     const QImage img = WidgetOf(f)->grab().toImage();
@@ -459,7 +459,7 @@ TEST(FolderLeaf, TabsDrawPromptWithUnderlinedLetter) {
     const char* plain[] = {"One", "Two", "Three"};
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(plain[n - 1]);
-        const kit::TFolderEx::TabBox b = f->TabRect(n);
+        const kit::controls::TFolderEx::TabBox b = f->TabRect(n);
         int lowest = -1, minX = img.width(), maxX = -1;
         for (int y = b.y; y < b.y + b.h; ++y)
             for (int x = b.x; x < b.x + b.w; ++x)

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/browse.h"
+#include "controls/error_handler.h"
 #include "demo_window/demo_tree.h"
 #include "demo_window/main_procedure.h"
 #include "kit/core/error.h"
-#include "kit/qt/browse.h"
-#include "kit/qt/error_handler.h"
 #include "layout_engine/layout.h"
 #include "table/workarea.h"
 #include "tests/qt_window/qt_support.h"
@@ -132,7 +132,7 @@ TEST_F(DemoTreeOnQt, DefaultInTheStartUpDialogsKeepsTheFirstPass) {
     std::filesystem::current_path(tmpl);
 
     int dialogs = 0;
-    kit::qt::ErrorHandlerOptions opt;
+    kit::controls::ErrorHandlerOptions opt;
     opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string&) {
         ++dialogs;
         // What Qt does when the window system reports the hidden window's
@@ -145,10 +145,10 @@ TEST_F(DemoTreeOnQt, DefaultInTheStartUpDialogsKeepsTheFirstPass) {
             t->resize(545, 289);
             QCoreApplication::sendEvent(t, &ev);
         }
-        return kit::qt::DialogChoice::Default;
+        return kit::controls::DialogChoice::Default;
     };
     opt.loopRunning = [] { return false; };
-    kit::ErrorHandler saved = kit::SetErrorHandler(kit::qt::MakeErrorHandler(opt));
+    kit::ErrorHandler saved = kit::SetErrorHandler(kit::controls::MakeErrorHandler(opt));
 
     const bool closed = qtsupport::RunInLoop(MAIN, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -159,7 +159,7 @@ TEST_F(DemoTreeOnQt, DefaultInTheStartUpDialogsKeepsTheFirstPass) {
         const kit::Size c = window->ClientSize();
         ExpectPass(c.width, c.height);
         for (const char* b : {"browse1", "browse2"}) {
-            const auto* browse = dynamic_cast<const kit::TXBrowse*>(names(b));
+            const auto* browse = dynamic_cast<const kit::controls::TXBrowse*>(names(b));
             ASSERT_NE(browse, nullptr) << b;
             ASSERT_EQ(browse->aCols.size(), 1u) << b;
             EXPECT_EQ(browse->aCols[0].cHeader, "A") << b;

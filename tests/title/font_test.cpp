@@ -5,13 +5,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include "controls/font.h"
 #include "kit/core/window.h"
-#include "kit/qt/font.h"
 
 namespace {
 
 TEST(Font, TitleFontHasTheAskedCellAverageWidthAndEscapement) {
-    kit::TFont* f = kit::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+    kit::controls::TFont* f = kit::controls::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
     ASSERT_NE(f->hFont, nullptr);
     ASSERT_NE(f->hFont->Font(), nullptr);
     EXPECT_EQ(QFontMetrics(f->Font()).height(), 60);
@@ -23,67 +23,67 @@ TEST(Font, TitleFontHasTheAskedCellAverageWidthAndEscapement) {
     EXPECT_EQ(info.family(), "DejaVu Sans Mono");
     EXPECT_TRUE(info.bold());
     // Every capital is as wide as the average, so the title is 11 * 30 long.
-    EXPECT_EQ(kit::GETTEXTWIDTH(nullptr, "LAYOUT TEST", f->hFont), 330);
+    EXPECT_EQ(kit::controls::GETTEXTWIDTH(nullptr, "LAYOUT TEST", f->hFont), 330);
 }
 
 TEST(Font, InstalledFaceIsKeptAndFittedToTheCell) {
     for (int cell : {16, 33, 60, 120}) {
-        kit::TFont* f = kit::TFont::New("DejaVu Serif", {}, cell);
+        kit::controls::TFont* f = kit::controls::TFont::New("DejaVu Serif", {}, cell);
         EXPECT_EQ(QFontInfo(f->Font()).family(), "DejaVu Serif");
         const int h = QFontMetrics(f->Font()).height();
         EXPECT_LE(h, cell) << cell;
         EXPECT_GE(h, cell - 2) << cell;
     }
     // A negative height is the character height: the pixel size.
-    EXPECT_EQ(kit::TFont::New("DejaVu Sans", {}, -20)->Font().pixelSize(), 20);
+    EXPECT_EQ(kit::controls::TFont::New("DejaVu Sans", {}, -20)->Font().pixelSize(), 20);
 }
 
 TEST(Font, TextWidthOnAContextEqualsTheTemporaryOneAndFallsBackToTheContextFont) {
-    kit::TFont* title = kit::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
-    kit::TFont* small = kit::TFont::New("DejaVu Sans", {}, 12);
+    kit::controls::TFont* title = kit::controls::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+    kit::controls::TFont* small = kit::controls::TFont::New("DejaVu Sans", {}, 12);
     QImage image(50, 50, QImage::Format_ARGB32);
     QPainter p(&image);
-    EXPECT_EQ(kit::GETTEXTWIDTH(&p, "LAYOUT TEST", title->hFont),
-              kit::GETTEXTWIDTH(nullptr, "LAYOUT TEST", title->hFont));
+    EXPECT_EQ(kit::controls::GETTEXTWIDTH(&p, "LAYOUT TEST", title->hFont),
+              kit::controls::GETTEXTWIDTH(nullptr, "LAYOUT TEST", title->hFont));
     p.setFont(small->Font());
-    EXPECT_EQ(kit::GETTEXTWIDTH(&p, "LAYOUT TEST", nullptr),
-              kit::GETTEXTWIDTH(nullptr, "LAYOUT TEST", small->hFont));
-    EXPECT_LT(kit::GETTEXTWIDTH(&p, "LAYOUT TEST", nullptr), 200);
-    EXPECT_EQ(kit::GETTEXTWIDTH(nullptr, "", title->hFont), 0);
+    EXPECT_EQ(kit::controls::GETTEXTWIDTH(&p, "LAYOUT TEST", nullptr),
+              kit::controls::GETTEXTWIDTH(nullptr, "LAYOUT TEST", small->hFont));
+    EXPECT_LT(kit::controls::GETTEXTWIDTH(&p, "LAYOUT TEST", nullptr), 200);
+    EXPECT_EQ(kit::controls::GETTEXTWIDTH(nullptr, "", title->hFont), 0);
 }
 
 TEST(Font, StockObjects) {
-    ASSERT_NE(kit::GETSTOCKOBJECT(8), nullptr);
-    ASSERT_NE(kit::GETSTOCKOBJECT(8)->Pen(), nullptr);
-    EXPECT_EQ(kit::GETSTOCKOBJECT(8)->Pen()->style(), Qt::NoPen);
-    EXPECT_EQ(kit::GETSTOCKOBJECT(8), kit::GETSTOCKOBJECT(8));
-    EXPECT_EQ(kit::GETSTOCKOBJECT(0)->Brush()->color(), QColor(Qt::white));
-    EXPECT_EQ(kit::GETSTOCKOBJECT(5)->Brush()->style(), Qt::NoBrush);
-    EXPECT_EQ(kit::GETSTOCKOBJECT(7)->Pen()->color(), QColor(Qt::black));
-    EXPECT_EQ(kit::GETSTOCKOBJECT(-1), nullptr);
-    EXPECT_EQ(kit::GETSTOCKOBJECT(99), nullptr);
+    ASSERT_NE(kit::controls::GETSTOCKOBJECT(8), nullptr);
+    ASSERT_NE(kit::controls::GETSTOCKOBJECT(8)->Pen(), nullptr);
+    EXPECT_EQ(kit::controls::GETSTOCKOBJECT(8)->Pen()->style(), Qt::NoPen);
+    EXPECT_EQ(kit::controls::GETSTOCKOBJECT(8), kit::controls::GETSTOCKOBJECT(8));
+    EXPECT_EQ(kit::controls::GETSTOCKOBJECT(0)->Brush()->color(), QColor(Qt::white));
+    EXPECT_EQ(kit::controls::GETSTOCKOBJECT(5)->Brush()->style(), Qt::NoBrush);
+    EXPECT_EQ(kit::controls::GETSTOCKOBJECT(7)->Pen()->color(), QColor(Qt::black));
+    EXPECT_EQ(kit::controls::GETSTOCKOBJECT(-1), nullptr);
+    EXPECT_EQ(kit::controls::GETSTOCKOBJECT(99), nullptr);
 }
 
 TEST(Font, WindowContextExistsOnlyWhileTheWindowPaints) {
     kit::TWindow w;
     QImage image(10, 10, QImage::Format_ARGB32);
     QPainter p(&image);
-    EXPECT_EQ(kit::WindowDC(&w), nullptr);
+    EXPECT_EQ(kit::controls::WindowDC(&w), nullptr);
     {
-        kit::PaintScope scope(&w, &p);
-        EXPECT_EQ(kit::WindowDC(&w), &p);
+        kit::controls::PaintScope scope(&w, &p);
+        EXPECT_EQ(kit::controls::WindowDC(&w), &p);
         EXPECT_EQ(p.brush().color(), QColor(Qt::white));  // the context's default brush
     }
-    EXPECT_EQ(kit::WindowDC(&w), nullptr);
-    EXPECT_EQ(kit::WindowDC(nullptr), nullptr);
+    EXPECT_EQ(kit::controls::WindowDC(&w), nullptr);
+    EXPECT_EQ(kit::controls::WindowDC(nullptr), nullptr);
 }
 
 TEST(Font, EndedFontLeavesTheKitsList) {
-    const std::size_t before = kit::LiveFontCount();
-    kit::TFont* f = kit::TFont::New("DejaVu Sans", 0, 20);
-    EXPECT_EQ(kit::LiveFontCount(), before + 1);
+    const std::size_t before = kit::controls::LiveFontCount();
+    kit::controls::TFont* f = kit::controls::TFont::New("DejaVu Sans", 0, 20);
+    EXPECT_EQ(kit::controls::LiveFontCount(), before + 1);
     f->End();
-    EXPECT_EQ(kit::LiveFontCount(), before);
+    EXPECT_EQ(kit::controls::LiveFontCount(), before);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "controls/font.h"
+#include "controls/title.h"
 #include "demo_window/title_column.h"
 #include "kit/core/window.h"
-#include "kit/qt/font.h"
-#include "kit/qt/title.h"
 #include "kit/qt/widget_peer.h"
 #include "layout_engine/layout.h"
 
@@ -47,13 +47,13 @@ protected:
 
     void SetUp() override {
         kit::qt::InstallPanelPeers();
-        oFont = kit::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+        oFont = kit::controls::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
         oWnd = std::make_unique<kit::TWindow>();
         oWnd->CreateTopLevel({32, 16, 545, 289});
         oWnd->SetPeer(std::make_unique<kit::qt::WidgetPeer>(new QWidget));
         auto* root = (new layout::TLayout)->New(oWnd.get());
         h1 = root->addHLayout(75);
-        oTitle = (new kit::TTitle)->New(h1, 0, 0, 60, 460, {}, true, {}, {}, {}, {}, {}, {}, {},
+        oTitle = (new kit::controls::TTitle)->New(h1, 0, 0, 60, 460, {}, true, {}, {}, {}, {}, {}, {}, {},
                                         "TOPLEFT", 5);
         h1->oClient = oTitle;
         const kit::ResizeBlock centring = TitleCentring(oWnd.get(), oTitle, oFont);
@@ -61,13 +61,13 @@ protected:
             calls.push_back({t, w, h});
             return centring(t, w, h);
         };
-        oTitle->AddText(500, 10, "LAYOUT TEST", false, nullptr, kit::GETSTOCKOBJECT(8), {}, oFont);
+        oTitle->AddText(500, 10, "LAYOUT TEST", false, nullptr, kit::controls::GETSTOCKOBJECT(8), {}, oFont);
         root->addHLayout();
     }
     void TearDown() override { kit::SetPeerFactory(nullptr); }
 
     double Row() const { return oTitle->aText.front().nRow; }
-    int TextWidth() const { return kit::GETTEXTWIDTH(nullptr, "LAYOUT TEST", oFont->hFont); }
+    int TextWidth() const { return kit::controls::GETTEXTWIDTH(nullptr, "LAYOUT TEST", oFont->hFont); }
     QImage GrabBanner() {
         QWidget* top = kit::qt::WidgetOf(oWnd.get());
         top->show();
@@ -75,10 +75,10 @@ protected:
         return kit::qt::WidgetOf(oTitle)->grab().toImage();
     }
 
-    kit::TFont* oFont = nullptr;
+    kit::controls::TFont* oFont = nullptr;
     std::unique_ptr<kit::TWindow> oWnd;
     layout::TLayout* h1 = nullptr;
-    kit::TTitle* oTitle = nullptr;
+    kit::controls::TTitle* oTitle = nullptr;
     std::vector<Call> calls;
 };
 
@@ -105,7 +105,7 @@ TEST_F(TitleColumn, WorkedExamplesThroughTheRealCallback) {
         EXPECT_EQ(calls.back().height, c.banner.height);
     }
     // The rest of the row stays as it was added.
-    const kit::TTitleText& row = oTitle->aText.front();
+    const kit::controls::TTitleText& row = oTitle->aText.front();
     EXPECT_EQ(row.nCol, 10);
     EXPECT_EQ(row.cText, "LAYOUT TEST");
     EXPECT_EQ(row.oFont, oFont);

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "controls/font.h"
+#include "controls/title.h"
 #include "kit/core/window.h"
-#include "kit/qt/font.h"
-#include "kit/qt/title.h"
 #include "kit/qt/widget_peer.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST(Title, ShadowGrowsTheRectangleByHalfItsSizeOnTheShadowSides) {
     };
     for (const ShadowCase& c : cases) {
         auto parent = ModelParent();
-        auto* t = (new kit::TTitle)->New(parent.get(), 0, 0, 60, 460, {}, true, {}, {}, {}, {}, {},
+        auto* t = (new kit::controls::TTitle)->New(parent.get(), 0, 0, 60, 460, {}, true, {}, {}, {}, {}, {},
                                          {}, {}, c.cShadow, 5);
         EXPECT_EQ(t->WindowRect(), c.expected) << c.cShadow.value_or("none");
         EXPECT_EQ(t->nShadow, c.nShadow);
@@ -49,7 +49,7 @@ TEST(Title, ShadowGrowsTheRectangleByHalfItsSizeOnTheShadowSides) {
 
 TEST(Title, NewStoresItsSettingsAndIsAControl) {
     auto parent = ModelParent();
-    auto* t = (new kit::TTitle)->New(parent.get(), 0, 0, 60, 460, {}, true, {}, {}, {}, {}, {}, {},
+    auto* t = (new kit::controls::TTitle)->New(parent.get(), 0, 0, 60, 460, {}, true, {}, {}, {}, {}, {}, {},
                                      {}, "TOPLEFT", 5);
     EXPECT_GE(t->nId, 100);
     EXPECT_TRUE(t->ISKINDOF("ttitle"));
@@ -71,19 +71,19 @@ TEST(Title, NewStoresItsSettingsAndIsAControl) {
 
 TEST(Title, AddTextAppendsRowsInOrderAndMakesAFontOnlyWhenNoneIsGiven) {
     auto parent = ModelParent();
-    auto* t = (new kit::TTitle)->New(parent.get());
-    kit::TFont* font = kit::TFont::New("DejaVu Sans", 0, 20);
-    const std::size_t fonts = kit::LiveFontCount();
-    t->AddText(500, 10, "LAYOUT TEST", false, nullptr, kit::GETSTOCKOBJECT(8), {}, font);
-    kit::TTitleText& second = t->AddText(7.5, 3, "x", true, nullptr, nullptr, "bottomright", nullptr,
+    auto* t = (new kit::controls::TTitle)->New(parent.get());
+    kit::controls::TFont* font = kit::controls::TFont::New("DejaVu Sans", 0, 20);
+    const std::size_t fonts = kit::controls::LiveFontCount();
+    t->AddText(500, 10, "LAYOUT TEST", false, nullptr, kit::controls::GETSTOCKOBJECT(8), {}, font);
+    kit::controls::TTitleText& second = t->AddText(7.5, 3, "x", true, nullptr, nullptr, "bottomright", nullptr,
                                          kit::RGB(1, 2, 3), true);
-    EXPECT_EQ(kit::LiveFontCount(), fonts + 1);
+    EXPECT_EQ(kit::controls::LiveFontCount(), fonts + 1);
     ASSERT_EQ(t->aText.size(), 2u);
-    const kit::TTitleText& first = t->aText[0];
+    const kit::controls::TTitleText& first = t->aText[0];
     EXPECT_EQ(first.nRow, 500);
     EXPECT_EQ(first.nCol, 10);
     EXPECT_EQ(first.cText, "LAYOUT TEST");
-    EXPECT_EQ(first.oPen, kit::GETSTOCKOBJECT(8));
+    EXPECT_EQ(first.oPen, kit::controls::GETSTOCKOBJECT(8));
     EXPECT_EQ(first.oBrush, nullptr);
     EXPECT_EQ(first.nShadow, 0);
     EXPECT_EQ(first.oFont, font);
@@ -95,17 +95,17 @@ TEST(Title, AddTextAppendsRowsInOrderAndMakesAFontOnlyWhenNoneIsGiven) {
     EXPECT_TRUE(second.lOwnFont);
     EXPECT_NE(second.oFont, nullptr);
     parent.reset();  // the banner ends the font it made, not the one it was given
-    EXPECT_EQ(kit::LiveFontCount(), fonts);
+    EXPECT_EQ(kit::controls::LiveFontCount(), fonts);
 }
 
 // A banner on a real widget, painted to an image.
 struct PaintedTitle {
     std::unique_ptr<kit::TWindow> parent = std::make_unique<kit::TWindow>();
-    kit::TTitle* title = nullptr;
+    kit::controls::TTitle* title = nullptr;
     PaintedTitle() {
         parent->CreateTopLevel({0, 0, 200, 200});
         parent->SetPeer(std::make_unique<kit::qt::WidgetPeer>(new QWidget));
-        title = (new kit::TTitle)->New(parent.get(), 0, 0, 100, 100, {}, true, {}, {}, {}, {}, {}, {},
+        title = (new kit::controls::TTitle)->New(parent.get(), 0, 0, 100, 100, {}, true, {}, {}, {}, {}, {}, {},
                                        {}, "TOPLEFT", 5);
     }
     QImage Grab() { return kit::qt::WidgetOf(title)->grab().toImage(); }
@@ -120,10 +120,10 @@ int CountPixels(const QImage& img, QColor c) {
 }
 
 TEST(Title, RowWithAPenIsAFilledPathAndRowWithoutIsTextInItsColour) {
-    kit::TFont* font = kit::TFont::New("DejaVu Sans", 0, 30);
+    kit::controls::TFont* font = kit::controls::TFont::New("DejaVu Sans", 0, 30);
     {
         PaintedTitle p;
-        p.title->AddText(20, 20, "HH", false, nullptr, kit::GETSTOCKOBJECT(8), {}, font,
+        p.title->AddText(20, 20, "HH", false, nullptr, kit::controls::GETSTOCKOBJECT(8), {}, font,
                          kit::RGB(255, 0, 0));
         const QImage img = p.Grab();
         EXPECT_GT(CountPixels(img, Qt::white), 100);  // the context's white brush
@@ -140,7 +140,7 @@ TEST(Title, RowWithAPenIsAFilledPathAndRowWithoutIsTextInItsColour) {
 
 TEST(Title, StartingPointDropsFractionsTowardZero) {
     PaintedTitle p;
-    p.title->AddText(392.5, 10, "A", false, nullptr, kit::GETSTOCKOBJECT(8));
+    p.title->AddText(392.5, 10, "A", false, nullptr, kit::controls::GETSTOCKOBJECT(8));
     p.title->AddText(0.5, 0.25, "B");
     p.Grab();
     ASSERT_EQ(p.title->PaintedOrigins().size(), 2u);

@@ -1,13 +1,13 @@
-#include "kit/qt/get.h"
+#include "controls/get.h"
 
 #include <QColor>
 #include <QLineEdit>
 
+#include "controls/pixels.h"
 #include "kit/qt/color.h"
-#include "kit/qt/pixels.h"
 #include "kit/qt/widget_peer.h"
 
-namespace kit {
+namespace kit::controls {
 
 namespace {
 
@@ -61,7 +61,7 @@ TGet* TGet::New(std::optional<double> nRow, std::optional<double> nCol, SetGetBl
     lNoBorder = lNoBorder_.value_or(false);
     lSpinner = lSpinner_.value_or(false);
 
-    const qt::Origin at = qt::ControlOrigin(nRow, nCol, lPixel.value_or(false));
+    const Origin at = ControlOrigin(nRow, nCol, lPixel.value_or(false));
     oWnd = parent;
     if (!parent || !parent->HasWindow()) return this;
 
@@ -125,4 +125,4 @@ void TGet::Refresh() {
     if (e && bSetGet) e->setText(QString::fromStdString(bSetGet(std::nullopt)));
 }
 
-}  // namespace kit
+}  // namespace kit::controls

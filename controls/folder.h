@@ -18,7 +18,7 @@
 class QObject;
 class QWidget;
 
-namespace kit {
+namespace kit::controls {
 
 // A child dialog used as a folder page. Pages take no control id.
 class TDialog : public TWindow {
@@ -147,4 +147,4 @@ private:
     void MeasureTabs();
 };
 
-}  // namespace kit
+}  // namespace kit::controls

@@ -16,9 +16,7 @@
 class QPainter;
 class QPaintDevice;
 
-namespace kit {
-
-class TWindow;
+namespace kit::controls {
 
 // A drawing object: a pen, a brush or a font. Handles point at objects that
 // the kit keeps; an empty handle is nullptr.
@@ -116,4 +114,4 @@ private:
 // Number of fonts the kit keeps now.
 std::size_t LiveFontCount();
 
-}  // namespace kit
+}  // namespace kit::controls

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/font.h"
 #include "kit/core/window.h"
-#include "kit/qt/font.h"
 
 class QPainter;
 
-namespace kit {
+namespace kit::controls {
 
 // One band of a gradient: the share of the length it covers (the bands'
 // shares add up to 1) and its two colours.
@@ -116,4 +116,4 @@ private:
     int paintCount_ = 0;
 };
 
-}  // namespace kit
+}  // namespace kit::controls

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-namespace kit { class TXBrowse; }
+namespace kit::controls {
 
-namespace kit::qt {
+class TXBrowse;
 
 class BrowseWidget : public QAbstractScrollArea {
     Q_OBJECT
@@ -74,4 +74,4 @@ private:
     int rowsRead_ = 0;
 };
 
-}  // namespace kit::qt
+}  // namespace kit::controls

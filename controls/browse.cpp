@@ -1,13 +1,13 @@
-#include "kit/qt/browse.h"
+#include "controls/browse.h"
 
 #include <algorithm>
 
+#include "controls/browse_widget.h"
 #include "kit/core/window_system.h"
-#include "kit/qt/browse_widget.h"
 #include "kit/qt/widget_peer.h"
 #include "table/workarea.h"
 
-namespace kit {
+namespace kit::controls {
 
 namespace {
 
@@ -37,21 +37,21 @@ TXBrowse::TXBrowse() {
 }
 
 TXBrowse::~TXBrowse() {
-    if (qt::BrowseWidget* w = Widget()) w->Detach();
+    if (BrowseWidget* w = Widget()) w->Detach();
 }
 
 bool TXBrowse::ISKINDOF(std::string_view cName) const {
     return SameName(cName, "TXBROWSE") || TControl::ISKINDOF(cName);
 }
 
-qt::BrowseWidget* TXBrowse::Widget() const {
-    return qobject_cast<qt::BrowseWidget*>(qt::WidgetOf(this));
+BrowseWidget* TXBrowse::Widget() const {
+    return qobject_cast<BrowseWidget*>(qt::WidgetOf(this));
 }
 
 std::unique_ptr<WindowPeer> TXBrowse::CreatePeer() {
     QWidget* parent = qt::WidgetOf(oWnd);
     if (!parent) return nullptr;
-    auto* w = new qt::BrowseWidget(parent, this);
+    auto* w = new BrowseWidget(parent, this);
     w->show();
     return std::make_unique<qt::WidgetPeer>(w);
 }
@@ -100,7 +100,7 @@ void TXBrowse::CreateFromCode() {
     aSelectedOrder_.clear();
     if (auto row = CurrentRow()) SelectOnly(*row);
 
-    if (qt::BrowseWidget* w = Widget()) {
+    if (BrowseWidget* w = Widget()) {
         w->setFrameShape((nStyle & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
         if (oFont) w->setFont(*oFont);
         if (!cMsg.empty()) w->setStatusTip(QString::fromStdString(cMsg));
@@ -205,7 +205,7 @@ void TXBrowse::GoToRow(std::uint32_t nRow) {
     if (!area) return;
     const std::uint32_t before = area->RecNo();
     area->GoTo(RecordOfRow(nRow));
-    if (qt::BrowseWidget* w = Widget()) w->EnsureVisible(nRow);
+    if (BrowseWidget* w = Widget()) w->EnsureVisible(nRow);
     if (area->RecNo() != before && bChange) bChange();
 }
 
@@ -247,12 +247,12 @@ void TXBrowse::GoTop(bool lShift) { MoveRows(-static_cast<long long>(RowCount())
 void TXBrowse::GoBottom(bool lShift) { MoveRows(RowCount(), lShift); }
 
 int TXBrowse::RowsPerPage() const {
-    if (qt::BrowseWidget* w = Widget()) return std::max(1, w->RowsPerPage());
+    if (BrowseWidget* w = Widget()) return std::max(1, w->RowsPerPage());
     return 10;
 }
 
 void TXBrowse::Refresh() {
-    if (qt::BrowseWidget* w = Widget()) w->viewport()->update();
+    if (BrowseWidget* w = Widget()) w->viewport()->update();
 }
 
 // --- XBROWSENEW ----------------------------------------------------------------
@@ -347,4 +347,4 @@ TXBrowse* XBROWSENEW(TWindow* oWnd, std::optional<int> nTop, std::optional<int> 
     return oBrw;
 }
 
-}  // namespace kit
+}  // namespace kit::controls

@@ -1,4 +1,4 @@
-#include "kit/qt/browse_widget.h"
+#include "controls/browse_widget.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
-#include "kit/qt/browse.h"
+#include "controls/browse.h"
 #include "kit/qt/color.h"
 #include "table/codepage.h"
 #include "table/workarea.h"
 
-namespace kit::qt {
+namespace kit::controls {
 
 namespace {
 
@@ -419,4 +419,4 @@ void BrowseWidget::focusOutEvent(QFocusEvent* e) {
     viewport()->update();
 }
 
-}  // namespace kit::qt
+}  // namespace kit::controls

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/row_selection.h"
 #include "kit/core/window.h"
-#include "kit/qt/row_selection.h"
 
 namespace table { class TWorkArea; }
 
-namespace kit {
+namespace kit::controls {
 
-namespace qt { class BrowseWidget; }
+class BrowseWidget;
 
 // Colours of a highlighted row: text on a solid background, or on a gradient
 // that runs from the top of the row (nClrBack) to its bottom (nClrBackBottom).
@@ -121,7 +121,7 @@ protected:
     std::unique_ptr<WindowPeer> CreatePeer() override;
 
 private:
-    qt::BrowseWidget* Widget() const;
+    BrowseWidget* Widget() const;
     void GoToRow(std::uint32_t nRow);
     void SelectOnly(std::uint32_t nRow);
     void AddToSelection(std::uint32_t nFromRow, std::uint32_t nToRow);
@@ -179,4 +179,4 @@ TXBrowse* XBROWSENEW(
     std::optional<bool> lNoBorder,                           // 39
     std::optional<std::string> cVarName);                    // 40
 
-}  // namespace kit
+}  // namespace kit::controls

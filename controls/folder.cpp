@@ -1,4 +1,4 @@
-#include "kit/qt/folder.h"
+#include "controls/folder.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/pixels.h"
 #include "kit/qt/color.h"
-#include "kit/qt/pixels.h"
 #include "kit/qt/widget_peer.h"
 
-namespace kit {
+namespace kit::controls {
 
 namespace {
 
@@ -298,7 +298,7 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
     else
         oBrush = std::make_shared<TBrush>(TBrush{kWhite});
 
-    const qt::Origin at = qt::ControlOrigin(nTop_, nLeft_, lPixel_.value_or(false));
+    const Origin at = ControlOrigin(nTop_, nLeft_, lPixel_.value_or(false));
     oWnd = parent;
     if (!parent || !parent->HasWindow()) return this;
 
@@ -421,4 +421,4 @@ void TFolderEx::SetOption(int n) {
     if (bAction) bAction(nOption, old);
 }
 
-}  // namespace kit
+}  // namespace kit::controls

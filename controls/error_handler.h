@@ -1,8 +1,8 @@
 // The kit's error handler: answers quietly what a registered quiet rule
 // accepts (the table layer's refused opens), otherwise writes the report
 // "error.log" and asks the user in a modal dialog.
-// kit::qt::InstallErrorHandler() (kit/qt/app.h) installs it with the real
-// dialog; tests build one with a dialog of their own.
+// InstallErrorHandler() installs it with the real dialog; tests build one
+// with a dialog of their own.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,7 @@
 
 #include "kit/core/error.h"
 
-namespace kit::qt {
+namespace kit::controls {
 
 // What the user chose in the dialog; Closed: the dialog was closed otherwise.
 enum class DialogChoice { Retry, Default, Quit, Closed };
@@ -54,4 +54,7 @@ DialogChoice ShowErrorDialog(const TError& e, const std::vector<std::string>& aC
 // The handler itself.
 ErrorHandler MakeErrorHandler(ErrorHandlerOptions options = {});
 
-}  // namespace kit::qt
+// Installs the handler with the real dialog (kit::SetErrorHandler).
+void InstallErrorHandler();
+
+}  // namespace kit::controls

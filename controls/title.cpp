@@ -1,4 +1,4 @@
-#include "kit/qt/title.h"
+#include "controls/title.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "kit/qt/pixels.h"
+#include "controls/pixels.h"
 #include "kit/qt/widget_peer.h"
 
-namespace kit {
+namespace kit::controls {
 
 
 namespace {
@@ -270,4 +270,4 @@ void TTitle::PaintRow(QPainter& painter, const TTitleText& row) {
     painter.restore();
 }
 
-}  // namespace kit
+}  // namespace kit::controls

@@ -1,8 +1,8 @@
-#include "kit/qt/row_selection.h"
+#include "controls/row_selection.h"
 
 #include <algorithm>
 
-namespace kit {
+namespace kit::controls {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::optional<std::uint32_t> TRowSelection::NearestTo(std::uint32_t nFrom, std::
     return std::max(it->nFirst, nTo);
 }
 
-}  // namespace kit
+}  // namespace kit::controls

@@ -1,11 +1,11 @@
-// Pixel positions of the kit's controls on Qt.
+// Pixel positions of the controls.
 #pragma once
 
 #include <optional>
 
 #include "kit/core/pixels.h"
 
-namespace kit::qt {
+namespace kit::controls {
 
 struct Origin {
     int top = 0;
@@ -24,4 +24,4 @@ inline Origin ControlOrigin(std::optional<double> nRow, std::optional<double> nC
     return {ToPixels(top), ToPixels(left)};
 }
 
-}  // namespace kit::qt
+}  // namespace kit::controls

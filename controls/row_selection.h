@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace kit {
+namespace kit::controls {
 
 class TRowSelection {
 public:
@@ -38,4 +38,4 @@ private:
     std::vector<TRange> aRanges_;
 };
 
-}  // namespace kit
+}  // namespace kit::controls

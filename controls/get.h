@@ -11,7 +11,7 @@
 
 #include "kit/core/window.h"
 
-namespace kit {
+namespace kit::controls {
 
 class TGet : public TControl {
 public:
@@ -91,4 +91,4 @@ protected:
     std::unique_ptr<WindowPeer> CreatePeer() override;
 };
 
-}  // namespace kit
+}  // namespace kit::controls

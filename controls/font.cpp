@@ -1,4 +1,4 @@
-#include "kit/qt/font.h"
+#include "controls/font.h"
 
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -16,7 +16,7 @@
 
 #include "kit/core/window.h"
 
-namespace kit {
+namespace kit::controls {
 
 // --- drawing contexts ------------------------------------------------------------
 
@@ -234,4 +234,4 @@ void TFont::End() {
 
 std::size_t LiveFontCount() { return FontList().size(); }
 
-}  // namespace kit
+}  // namespace kit::controls

@@ -1,4 +1,4 @@
-#include "kit/qt/error_handler.h"
+#include "controls/error_handler.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -35,7 +35,7 @@
 #include "kit/qt/app.h"
 #include "kit/qt/toplevel.h"
 
-namespace kit::qt {
+namespace kit::controls {
 
 namespace {
 
@@ -263,7 +263,7 @@ DialogChoice ShowErrorDialog(const TError& e, const std::vector<std::string>& aC
         dlg.winId();
         QMargins m = dlg.windowHandle() ? dlg.windowHandle()->frameMargins() : QMargins();
         if (m.isNull())
-            if (auto predicted = RequestFrameExtents(&dlg)) m = *predicted;
+            if (auto predicted = qt::RequestFrameExtents(&dlg)) m = *predicted;
         QRect outer(QPoint(), dlg.size().grownBy(m));
         outer.moveCenter(screen->availableGeometry().center());
         dlg.setGeometry(QRect(outer.topLeft() + QPoint(m.left(), m.top()), dlg.size()));
@@ -290,4 +290,4 @@ ErrorHandler MakeErrorHandler(ErrorHandlerOptions options) {
 
 void InstallErrorHandler() { SetErrorHandler(MakeErrorHandler()); }
 
-}  // namespace kit::qt
+}  // namespace kit::controls
