@@ -3,10 +3,13 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "kit/qt/pixels.h"
 #include "kit/qt/widget_peer.h"
@@ -15,6 +18,8 @@ namespace kit {
 
 
 namespace {
+
+bool paintCache = true;
 
 Gradient DefaultBackGradient() { return {{1.0, RGB(212, 219, 237), RGB(132, 179, 249)}}; }
 Gradient DefaultBaseGradient() { return {{1.0, RGB(255, 255, 255), RGB(204, 204, 204)}}; }
@@ -58,7 +63,53 @@ QPainterPath BodyShape(const QRectF& r, double radius) {
     return path;
 }
 
+// The image that a painter draws on, when the banner's pixels can be read
+// from it and put back as they are: plain drawing on a 32-bit raster image
+// at a whole-pixel offset, without scaling. Null otherwise.
+QImage* DeviceImage(const QPainter& painter, QPoint& offset) {
+    if (painter.hasClipping() || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->depth() != 32 || image->devicePixelRatio() != 1.0) return nullptr;
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        std::abs(t.dx()) > 1e6 || std::abs(t.dy()) > 1e6)
+        return nullptr;
+    offset = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    return image;
+}
+
+// Whether the pixels of image in region (moved by offset) equal those of
+// copy, which holds the pixels of the image over the rectangle at.
+bool SamePixels(const QImage& image, const QRegion& region, QPoint offset, const QImage& copy, QRect at) {
+    if (copy.size() != at.size() || copy.format() != image.format()) return false;
+    for (const QRect& r : region) {
+        if (!at.contains(r)) return false;
+        const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+        const int x = r.left() + offset.x(), cx = r.left() - at.left();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (std::memcmp(image.constScanLine(y + offset.y()) + std::size_t(x) * 4,
+                            copy.constScanLine(y - at.top()) + std::size_t(cx) * 4, bytes))
+                return false;
+    }
+    return true;
+}
+
+QPoint Origin(const TTitleText& row) { return QPoint(ToPixels(row.nCol - 1), ToPixels(row.nRow - 1)); }
+
+std::optional<QBrush> BrushOf(Handle h) {
+    if (h && h->Brush()) return *h->Brush();
+    return std::nullopt;
+}
+
 }  // namespace
+
+void TTitle::SetPaintCache(bool on) { paintCache = on; }
 
 int ShadowPosition(std::optional<std::string_view> cShadow) {
     if (!cShadow) return 0;
@@ -155,11 +206,85 @@ std::unique_ptr<WindowPeer> TTitle::CreatePeer() {
     return std::make_unique<qt::WidgetPeer>(w);
 }
 
+TTitle::PaintInputs TTitle::Inputs(const QPainter& painter) const {
+    PaintInputs in;
+    const Size client = ClientSize();
+    in.width = client.width;
+    in.height = client.height;
+    if (const QPaintDevice* d = painter.device()) {
+        in.dpiX = d->logicalDpiX();
+        in.dpiY = d->logicalDpiY();
+    }
+    in.pen = painter.pen();
+    in.brush = painter.brush();
+    in.font = painter.font();
+    in.hints = static_cast<int>(painter.renderHints());
+    in.lRound = lRound;
+    in.lBorder = lBorder;
+    in.lTransparent = lTransparent;
+    in.lBase = lBase;
+    in.lVertical = lVertical;
+    in.aGrdBack = aGrdBack;
+    in.aGrdBase = aGrdBase;
+    in.nClrLine1 = nClrLine1;
+    in.nClrLine2 = nClrLine2;
+    in.nShadow = nShadow;
+    in.nShadowSize = nShadowSize;
+    in.brushBack = BrushOf(oBrush);
+    for (const TTitleText& row : aText) {
+        std::optional<QPen> pen;
+        if (row.oPen && row.oPen->Pen()) pen = *row.oPen->Pen();
+        in.rows.push_back({Origin(row), row.cText, row.lJustify, BrushOf(row.oBrush), pen, row.nShadow,
+                           row.oFont ? row.oFont->Font() : painter.font(), row.oFont ? row.oFont->nEscapement : 0,
+                           row.nClrText, row.l3D});
+    }
+    return in;
+}
+
 void TTitle::Paint(QPainter& painter) {
     PaintScope dc(this, &painter);
     ++paintCount_;
     paintedOrigins_.clear();
+    for (const TTitleText& row : aText) paintedOrigins_.push_back(Origin(row));
 
+    QPoint offset;
+    QImage* image = paintCache ? DeviceImage(painter, offset) : nullptr;
+    if (!image) {
+        PaintAfresh(painter);
+        return;
+    }
+    // The part of the banner this paint may change, in the banner's
+    // coordinates: the painter's system clip, inside the image.
+    const Size client = ClientSize();
+    QRegion region = QRegion(0, 0, client.width, client.height) & QRect(-offset, image->size());
+    const QRegion clip = painter.paintEngine()->systemClip();
+    if (!clip.isEmpty()) region &= clip.translated(-offset);
+    if (region.isEmpty()) {
+        PaintAfresh(painter);
+        return;
+    }
+
+    // The same inputs over the same pixels paint the same pixels: each pixel
+    // depends on the one beneath it only.
+    PaintInputs inputs = Inputs(painter);
+    if (painted_ && painted_->inputs == inputs && region.subtracted(painted_->region).isEmpty()) {
+        const QRect bounds = painted_->region.boundingRect();
+        if (SamePixels(*image, region, offset, painted_->under, bounds)) {
+            painter.save();
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(bounds.topLeft(), painted_->painted);
+            painter.restore();
+            ++reusedCount_;
+            return;
+        }
+    }
+    const QRect bounds = region.boundingRect();
+    QImage under = image->copy(bounds.translated(offset));
+    PaintAfresh(painter);
+    painted_ = PaintedBanner{std::move(inputs), region, std::move(under), image->copy(bounds.translated(offset))};
+}
+
+void TTitle::PaintAfresh(QPainter& painter) {
     const Size client = ClientSize();
     const QRectF area(0, 0, client.width, client.height);
 
@@ -206,10 +331,25 @@ void TTitle::Paint(QPainter& painter) {
     }
     painter.restore();
 
-    for (const TTitleText& row : aText) PaintRow(painter, row);
+    std::size_t index = 0;
+    for (const TTitleText& row : aText) PaintRow(painter, row, index++);
+    outlines_.resize(std::min(outlines_.size(), aText.size()));
 }
 
-void TTitle::PaintRow(QPainter& painter, const TTitleText& row) {
+const QPainterPath& TTitle::Outline(std::size_t index, const QFont& font, const QString& text, double ascent) {
+    if (outlines_.size() <= index) outlines_.resize(index + 1);
+    TextOutline& o = outlines_[index];
+    if (o.path.isEmpty() || o.ascent != ascent || o.text != text || o.font != font) {
+        o.font = font;
+        o.text = text;
+        o.ascent = ascent;
+        o.path = QPainterPath();
+        o.path.addText(0, ascent, font, text);
+    }
+    return o.path;
+}
+
+void TTitle::PaintRow(QPainter& painter, const TTitleText& row, std::size_t index) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     bool asPath = false;
@@ -226,8 +366,7 @@ void TTitle::PaintRow(QPainter& painter, const TTitleText& row) {
 
     // The starting point, in whole pixels, is the top-left corner of the
     // first character cell; the baseline turns about it.
-    const QPoint origin(ToPixels(row.nCol - 1), ToPixels(row.nRow - 1));
-    paintedOrigins_.push_back(origin);
+    const QPoint origin = Origin(row);
 
     const QString text = QString::fromStdString(row.cText);
     if (row.lJustify) {
@@ -244,8 +383,15 @@ void TTitle::PaintRow(QPainter& painter, const TTitleText& row) {
 
     auto draw = [&](QPointF offset, std::optional<QColor> colour) {
         if (asPath) {
+            // Offsets are whole pixels, so a moved outline has exactly the
+            // points of one made at the offset.
             QPainterPath path;
-            path.addText(offset.x(), offset.y() + ascent, font, text);
+            if (!paintCache)
+                path.addText(offset.x(), offset.y() + ascent, font, text);
+            else if (offset.isNull())
+                path = Outline(index, font, text, ascent);
+            else
+                path = Outline(index, font, text, ascent).translated(offset);
             if (colour)
                 painter.fillPath(path, *colour);
             else

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,6 +149,87 @@ TEST(Title, StartingPointDropsFractionsTowardZero) {
     ASSERT_EQ(p.title->PaintedOrigins().size(), 2u);
     EXPECT_EQ(p.title->PaintedOrigins()[0], QPoint(9, 391));
     EXPECT_EQ(p.title->PaintedOrigins()[1], QPoint(0, 0));  // -0.75 and -0.5 go to 0
+}
+
+}  // namespace
+
+namespace {
+
+QImage PaintOn(kit::TTitle* t, QColor background, bool cache) {
+    const kit::Size size = t->ClientSize();
+    QImage img(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    img.fill(background);
+    kit::TTitle::SetPaintCache(cache);
+    QPainter painter(&img);
+    t->Paint(painter);
+    painter.end();
+    kit::TTitle::SetPaintCache(true);
+    return img;
+}
+
+// Every change of what the banner paints, one after the other; after each,
+// a reused paint must have exactly the pixels of a fresh one.
+TEST(Title, AReusedPaintHasThePixelsOfAFreshOneAfterEveryChange) {
+    PaintedTitle p;
+    kit::TTitle* t = p.title;
+    kit::TFont* upward = kit::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+    kit::TFont* plain = kit::TFont::New("DejaVu Sans", 0, 20);
+    kit::DrawObject red{QBrush(QColor(200, 30, 30))};
+    t->Move(0, 0, 75, 404);
+    t->AddText(367, 10, "LAYOUT TEST", false, nullptr, kit::GETSTOCKOBJECT(8), {}, upward);
+    QColor background(240, 240, 240);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool reused;  // the cached paint may reuse the one before
+    };
+    const Step steps[] = {
+        {"first paint", [] {}, false},
+        {"nothing changed", [] {}, true},
+        {"background beneath", [&] { background = QColor(30, 60, 90); }, false},
+        {"size", [&] { t->Move(0, 0, 75, 455); }, false},
+        {"row", [&] { t->aText[0].nRow = 392.5; }, false},
+        {"text", [&] { t->aText[0].cText = "LAYOUT"; }, false},
+        {"font", [&] { t->aText[0].oFont = plain; }, false},
+        {"second row", [&] { t->AddText(30, 12, "3D", false, &red, nullptr, "TOPLEFT", plain, {}, true); }, false},
+        {"border colour", [&] { t->nClrLine1 = kit::RGB(255, 0, 0); }, false},
+        {"gradient", [&] { t->aGrdBack[0].nTo = kit::RGB(0, 128, 0); }, false},
+        {"base", [&] { t->lBase = true; }, false},
+        {"shadow", [&] { t->nShadow = kit::SHADOW_BOTTOMRIGHT; }, false},
+        {"brush of a row", [&] { red.value = QBrush(QColor(0, 0, 200)); }, false},
+        {"nothing changed again", [] {}, true},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        const int reused = t->ReusedPaintCount();
+        const QImage cached = PaintOn(t, background, true);
+        EXPECT_EQ(t->ReusedPaintCount() - reused, s.reused ? 1 : 0) << s.what;
+        EXPECT_TRUE(cached == PaintOn(t, background, false)) << s.what;
+    }
+}
+
+// Through the widget: a full paint is kept, and a paint of a part of the
+// banner reuses it with the pixels a fresh paint of that part has.
+TEST(Title, APartialRepaintReusesTheFullOne) {
+    PaintedTitle p;
+    kit::TFont* upward = kit::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+    p.title->Move(0, 0, 75, 300);
+    p.title->AddText(250, 10, "LAYOUT TEST", false, nullptr, kit::GETSTOCKOBJECT(8), {}, upward);
+    QWidget* w = kit::qt::WidgetOf(p.title);
+    auto render = [&](const QRegion& part, bool cache) {
+        QImage img(75, 300, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(200, 100, 50));
+        kit::TTitle::SetPaintCache(cache);
+        w->render(&img, QPoint(), part);
+        kit::TTitle::SetPaintCache(true);
+        return img;
+    };
+    const QImage full = render(QRegion(0, 0, 75, 300), true);
+    EXPECT_TRUE(full == render(QRegion(0, 0, 75, 300), false));
+    const int reused = p.title->ReusedPaintCount();
+    const QRegion part = QRegion(0, 100, 75, 50).united(QRegion(3, 0, 10, 300));
+    EXPECT_TRUE(render(part, true) == render(part, false));
+    EXPECT_EQ(p.title->ReusedPaintCount(), reused + 1);
 }
 
 }  // namespace
