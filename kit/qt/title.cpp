@@ -100,6 +100,24 @@ bool SamePixels(const QImage& image, const QRegion& region, QPoint offset, const
     return true;
 }
 
+// Whether every row of image in r equals its first.
+bool SameRows(const QImage& image, const QRect& r) {
+    const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+    const uchar* first = image.constScanLine(r.top()) + std::size_t(r.left()) * 4;
+    for (int y = r.top() + 1; y <= r.bottom(); ++y)
+        if (std::memcmp(image.constScanLine(y) + std::size_t(r.left()) * 4, first, bytes)) return false;
+    return true;
+}
+
+// Copies the first row of image in r over its other rows. The image is the
+// one being painted: written in place, never detached from its painter.
+void CopyRow(QImage& image, const QRect& r) {
+    const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+    const uchar* first = image.constScanLine(r.top()) + std::size_t(r.left()) * 4;
+    for (int y = r.top() + 1; y <= r.bottom(); ++y)
+        std::memcpy(const_cast<uchar*>(image.constScanLine(y)) + std::size_t(r.left()) * 4, first, bytes);
+}
+
 QPoint Origin(const TTitleText& row) { return QPoint(ToPixels(row.nCol - 1), ToPixels(row.nRow - 1)); }
 
 std::optional<QBrush> BrushOf(Handle h) {
@@ -250,7 +268,7 @@ void TTitle::Paint(QPainter& painter) {
     QPoint offset;
     QImage* image = paintCache ? DeviceImage(painter, offset) : nullptr;
     if (!image) {
-        PaintAfresh(painter);
+        PaintAfresh(painter, nullptr, {}, {});
         return;
     }
     // The part of the banner this paint may change, in the banner's
@@ -260,7 +278,7 @@ void TTitle::Paint(QPainter& painter) {
     const QRegion clip = painter.paintEngine()->systemClip();
     if (!clip.isEmpty()) region &= clip.translated(-offset);
     if (region.isEmpty()) {
-        PaintAfresh(painter);
+        PaintAfresh(painter, nullptr, {}, {});
         return;
     }
 
@@ -280,11 +298,11 @@ void TTitle::Paint(QPainter& painter) {
     }
     const QRect bounds = region.boundingRect();
     QImage under = image->copy(bounds.translated(offset));
-    PaintAfresh(painter);
+    PaintAfresh(painter, image, offset, region);
     painted_ = PaintedBanner{std::move(inputs), region, std::move(under), image->copy(bounds.translated(offset))};
 }
 
-void TTitle::PaintAfresh(QPainter& painter) {
+void TTitle::PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const QRegion& region) {
     const Size client = ClientSize();
     const QRectF area(0, 0, client.width, client.height);
 
@@ -309,9 +327,36 @@ void TTitle::PaintAfresh(QPainter& painter) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 28));
         const int layers = std::max(1, static_cast<int>(s));
-        for (int i = layers; i >= 1; --i) {
-            const double d = s * i / layers;
-            painter.drawPath(BodyShape(body.translated(away * d), radius));
+        auto shadow = [&] {
+            for (int i = layers; i >= 1; --i) {
+                const double d = s * i / layers;
+                painter.drawPath(BodyShape(body.translated(away * d), radius));
+            }
+        };
+        // Between the corners every layer's sides are straight, so each row
+        // there comes out the same over rows that are the same beneath:
+        // paint the rows above and below and the first of those, and copy it.
+        const int y0 = static_cast<int>(std::ceil(body.top() + std::max(0.0, away.y() * s) + radius)) + 1;
+        const int y1 = static_cast<int>(std::floor(body.bottom() + std::min(0.0, away.y() * s) - radius)) - 1;
+        QRect band;  // those rows, across the part of the banner this paint may change
+        if (image && y1 - y0 > 2) {
+            const QRect b = region.boundingRect();
+            const int l = std::max(0, b.left()), r = std::min(client.width - 1, b.right());
+            if (l <= r) band = QRect(l, y0, r - l + 1, y1 - y0);
+        }
+        if (!band.isEmpty() && image->isDetached() && QRegion(band).subtracted(region).isEmpty() &&
+            SameRows(*image, band.translated(offset))) {
+            const int wide = client.width + 4 * static_cast<int>(s) + 4;
+            const int x = -2 * static_cast<int>(s) - 2;
+            painter.save();
+            painter.setClipRect(QRect(x, -wide, wide, y0 + 1 + wide), Qt::IntersectClip);
+            shadow();
+            painter.setClipRect(QRect(x, y1, wide, client.height - y1 + wide), Qt::ReplaceClip);
+            shadow();
+            painter.restore();
+            CopyRow(*image, band.translated(offset));
+        } else {
+            shadow();
         }
     }
     if (!lTransparent) painter.fillPath(BodyShape(body, radius), MakeGradient(aGrdBack, body, lVertical));

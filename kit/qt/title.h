@@ -175,7 +175,9 @@ private:
     };
 
     PaintInputs Inputs(const QPainter& painter) const;
-    void PaintAfresh(QPainter& painter);
+    // Paints everything. With the image the painter draws on (at offset) and
+    // the part of the banner it may change, some work is saved there.
+    void PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const QRegion& region);
     void PaintRow(QPainter& painter, const TTitleText& row, std::size_t index);
     const QPainterPath& Outline(std::size_t index, const QFont& font, const QString& text, double ascent);
 

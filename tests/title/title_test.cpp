@@ -155,10 +155,13 @@ TEST(Title, StartingPointDropsFractionsTowardZero) {
 
 namespace {
 
-QImage PaintOn(kit::TTitle* t, QColor background, bool cache) {
+// Paints the banner on an image of the background (in stripes: rows of two
+// colours) with or without reuse.
+QImage PaintOn(kit::TTitle* t, QColor background, bool stripes, bool cache) {
     const kit::Size size = t->ClientSize();
     QImage img(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
     img.fill(background);
+    for (int y = 0; stripes && y < size.height; y += 3) img.setPixelColor(y % size.width, y, Qt::darkRed);
     kit::TTitle::SetPaintCache(cache);
     QPainter painter(&img);
     t->Paint(painter);
@@ -178,6 +181,7 @@ TEST(Title, AReusedPaintHasThePixelsOfAFreshOneAfterEveryChange) {
     t->Move(0, 0, 75, 404);
     t->AddText(367, 10, "LAYOUT TEST", false, nullptr, kit::GETSTOCKOBJECT(8), {}, upward);
     QColor background(240, 240, 240);
+    bool stripes = false;
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -188,6 +192,10 @@ TEST(Title, AReusedPaintHasThePixelsOfAFreshOneAfterEveryChange) {
         {"nothing changed", [] {}, true},
         {"background beneath", [&] { background = QColor(30, 60, 90); }, false},
         {"size", [&] { t->Move(0, 0, 75, 455); }, false},
+        {"height below the shadow", [&] { t->Move(0, 0, 75, 4); }, false},
+        {"height of a few rows", [&] { t->Move(0, 0, 75, 30); }, false},
+        {"background in stripes", [&] { stripes = true; t->Move(0, 0, 75, 455); }, false},
+        {"plain background again", [&] { stripes = false; }, false},
         {"row", [&] { t->aText[0].nRow = 392.5; }, false},
         {"text", [&] { t->aText[0].cText = "LAYOUT"; }, false},
         {"font", [&] { t->aText[0].oFont = plain; }, false},
@@ -202,9 +210,9 @@ TEST(Title, AReusedPaintHasThePixelsOfAFreshOneAfterEveryChange) {
     for (const Step& s : steps) {
         s.change();
         const int reused = t->ReusedPaintCount();
-        const QImage cached = PaintOn(t, background, true);
+        const QImage cached = PaintOn(t, background, stripes, true);
         EXPECT_EQ(t->ReusedPaintCount() - reused, s.reused ? 1 : 0) << s.what;
-        EXPECT_TRUE(cached == PaintOn(t, background, false)) << s.what;
+        EXPECT_TRUE(cached == PaintOn(t, background, stripes, false)) << s.what;
     }
 }
 
@@ -228,6 +236,12 @@ TEST(Title, APartialRepaintReusesTheFullOne) {
     EXPECT_TRUE(full == render(QRegion(0, 0, 75, 300), false));
     const int reused = p.title->ReusedPaintCount();
     const QRegion part = QRegion(0, 100, 75, 50).united(QRegion(3, 0, 10, 300));
+    EXPECT_TRUE(render(part, true) == render(part, false));
+    EXPECT_EQ(p.title->ReusedPaintCount(), reused + 1);
+    // A part painted afresh, the rows between the shadow's corners included.
+    p.title->aText[0].nRow = 240;
+    const QRegion rows(2, 8, 70, 292);
+    EXPECT_TRUE(render(rows, true) == render(rows, false));
     EXPECT_TRUE(render(part, true) == render(part, false));
     EXPECT_EQ(p.title->ReusedPaintCount(), reused + 1);
 }
