@@ -84,17 +84,27 @@ QImage* DeviceImage(const QPainter& painter, QPoint& offset) {
     return image;
 }
 
+// Copies the pixels of image in r (4 bytes each) row after row into buf,
+// which keeps its storage from one paint to the next.
+void CopyOut(const QImage& image, const QRect& r, std::vector<uchar>& buf) {
+    const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+    buf.resize(bytes * static_cast<std::size_t>(r.height()));
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(buf.data() + bytes * std::size_t(y), image.constScanLine(r.top() + y) + std::size_t(r.left()) * 4,
+                    bytes);
+}
+
 // Whether the pixels of image in region (moved by offset) equal those of
-// copy, which holds the pixels of the image over the rectangle at.
-bool SamePixels(const QImage& image, const QRegion& region, QPoint offset, const QImage& copy, QRect at) {
-    if (copy.size() != at.size() || copy.format() != image.format()) return false;
+// buf, which holds the pixels of the image over the rectangle at.
+bool SamePixels(const QImage& image, const QRegion& region, QPoint offset, const std::vector<uchar>& buf, QRect at) {
+    const std::size_t stride = static_cast<std::size_t>(at.width()) * 4;
     for (const QRect& r : region) {
         if (!at.contains(r)) return false;
         const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
-        const int x = r.left() + offset.x(), cx = r.left() - at.left();
+        const int x = r.left() + offset.x(), bx = r.left() - at.left();
         for (int y = r.top(); y <= r.bottom(); ++y)
             if (std::memcmp(image.constScanLine(y + offset.y()) + std::size_t(x) * 4,
-                            copy.constScanLine(y - at.top()) + std::size_t(cx) * 4, bytes))
+                            buf.data() + stride * std::size_t(y - at.top()) + std::size_t(bx) * 4, bytes))
                 return false;
     }
     return true;
@@ -285,21 +295,27 @@ void TTitle::Paint(QPainter& painter) {
     // The same inputs over the same pixels paint the same pixels: each pixel
     // depends on the one beneath it only.
     PaintInputs inputs = Inputs(painter);
-    if (painted_ && painted_->inputs == inputs && region.subtracted(painted_->region).isEmpty()) {
-        const QRect bounds = painted_->region.boundingRect();
-        if (SamePixels(*image, region, offset, painted_->under, bounds)) {
+    if (painted_.inputs == inputs && painted_.format == image->format() && !painted_.region.isEmpty() &&
+        region.subtracted(painted_.region).isEmpty()) {
+        const QRect bounds = painted_.region.boundingRect();
+        if (SamePixels(*image, region, offset, painted_.under, bounds)) {
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(bounds.topLeft(), painted_->painted);
+            painter.drawImage(bounds.topLeft(), QImage(painted_.painted.data(), bounds.width(), bounds.height(),
+                                                       bounds.width() * 4, image->format()));
             painter.restore();
             ++reusedCount_;
             return;
         }
     }
     const QRect bounds = region.boundingRect();
-    QImage under = image->copy(bounds.translated(offset));
+    painted_.region = QRegion();
+    CopyOut(*image, bounds.translated(offset), painted_.under);
     PaintAfresh(painter, image, offset, region);
-    painted_ = PaintedBanner{std::move(inputs), region, std::move(under), image->copy(bounds.translated(offset))};
+    CopyOut(*image, bounds.translated(offset), painted_.painted);
+    painted_.inputs = std::move(inputs);
+    painted_.format = image->format();
+    painted_.region = region;
 }
 
 void TTitle::PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const QRegion& region) {

@@ -157,13 +157,14 @@ private:
         bool operator==(const PaintInputs&) const = default;
     };
     // A paint kept for reuse: what it read, the region of the banner it
-    // painted, and the device's pixels over that region's bounds before and
-    // after it.
+    // painted (empty: none kept), and the device's pixels over that region's
+    // bounds before and after it, row after row.
     struct PaintedBanner {
         PaintInputs inputs;
+        QImage::Format format = QImage::Format_Invalid;
         QRegion region;
-        QImage under;
-        QImage painted;
+        std::vector<uchar> under;
+        std::vector<uchar> painted;
     };
     // The outline of a row's text at offset 0, for the font and text it was
     // made from.
@@ -183,7 +184,7 @@ private:
 
     std::vector<QPoint> paintedOrigins_;
     std::vector<TextOutline> outlines_;
-    std::optional<PaintedBanner> painted_;
+    PaintedBanner painted_;
     int paintCount_ = 0;
     int reusedCount_ = 0;
 };
