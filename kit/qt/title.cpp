@@ -94,6 +94,15 @@ void CopyOut(const QImage& image, const QRect& r, std::vector<uchar>& buf) {
                     bytes);
 }
 
+// Copies buf, as CopyOut filled it, back into image in r. The image is the
+// one being painted: written in place, never detached from its painter.
+void CopyIn(const std::vector<uchar>& buf, QImage& image, const QRect& r) {
+    const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(const_cast<uchar*>(image.constScanLine(r.top() + y)) + std::size_t(r.left()) * 4,
+                    buf.data() + bytes * std::size_t(y), bytes);
+}
+
 // Whether the pixels of image in region (moved by offset) equal those of
 // buf, which holds the pixels of the image over the rectangle at.
 bool SamePixels(const QImage& image, const QRegion& region, QPoint offset, const std::vector<uchar>& buf, QRect at) {
@@ -362,14 +371,35 @@ void TTitle::PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const 
         }
         if (!band.isEmpty() && image->isDetached() && QRegion(band).subtracted(region).isEmpty() &&
             SameRows(*image, band.translated(offset))) {
-            const int wide = client.width + 4 * static_cast<int>(s) + 4;
-            const int x = -2 * static_cast<int>(s) - 2;
-            painter.save();
-            painter.setClipRect(QRect(x, -wide, wide, y0 + 1 + wide), Qt::IntersectClip);
-            shadow();
-            painter.setClipRect(QRect(x, y1, wide, client.height - y1 + wide), Qt::ReplaceClip);
-            shadow();
-            painter.restore();
+            // The rows above and below come out the same for the same
+            // geometry near them over the same pixels: kept from paint to
+            // paint, so that only a new width or shadow draws them again.
+            // A strip whose pixels may all change is kept.
+            auto strip = [&](ShadowStrip& kept, const QRect& r, double edge) {
+                const bool keep = QRegion(r).subtracted(region).isEmpty();
+                const ShadowStrip::Key key{body.left(), body.width(), edge - r.top(), radius, s, away.x(), away.y(),
+                                           r.left(), r.width(), r.height(), image->format()};
+                const QRect at = r.translated(offset);
+                if (keep && kept.key == key && SamePixels(*image, QRegion(r), offset, kept.under, r)) {
+                    CopyIn(kept.after, *image, at);
+                    return;
+                }
+                kept.key = {};
+                if (keep) CopyOut(*image, at, kept.under);
+                painter.save();
+                painter.setClipRect(r, Qt::IntersectClip);
+                shadow();
+                painter.restore();
+                if (!keep) return;
+                CopyOut(*image, at, kept.after);
+                kept.key = key;
+            };
+            // The band spans every column this paint may change; the strips
+            // reach up and down as far as it may change rows.
+            const QRect b = region.boundingRect();
+            strip(shadowTop_, QRect(band.left(), b.top(), band.width(), y0 + 1 - b.top()), body.top());
+            if (b.bottom() >= y1)
+                strip(shadowBottom_, QRect(band.left(), y1, band.width(), b.bottom() + 1 - y1), body.bottom());
             CopyRow(*image, band.translated(offset));
         } else {
             shadow();

@@ -166,6 +166,20 @@ private:
         std::vector<uchar> under;
         std::vector<uchar> painted;
     };
+    // The shadow's pixels in a strip of rows above or below its straight
+    // rows, kept with what they were drawn from: the body's geometry, without
+    // the far edge and measured from the strip's top, the strip, and the
+    // device's pixels there before.
+    struct ShadowStrip {
+        struct Key {
+            double left = 0, width = 0, edge = 0, radius = 0, size = 0, awayX = 0, awayY = 0;
+            int x = 0, width_ = 0, height = 0;
+            QImage::Format format = QImage::Format_Invalid;
+            bool operator==(const Key&) const = default;
+        } key;
+        std::vector<uchar> under;
+        std::vector<uchar> after;
+    };
     // The outline of a row's text at offset 0, for the font and text it was
     // made from.
     struct TextOutline {
@@ -185,6 +199,7 @@ private:
     std::vector<QPoint> paintedOrigins_;
     std::vector<TextOutline> outlines_;
     PaintedBanner painted_;
+    ShadowStrip shadowTop_, shadowBottom_;
     int paintCount_ = 0;
     int reusedCount_ = 0;
 };

@@ -216,6 +216,21 @@ TEST(Title, AReusedPaintHasThePixelsOfAFreshOneAfterEveryChange) {
     }
 }
 
+// The shadow's rows above and below its straight part are kept across
+// heights (they are measured from the body's near edge).
+TEST(Title, AtEveryHeightAReusingPaintHasThePixelsOfAFreshOne) {
+    PaintedTitle p;
+    kit::TFont* upward = kit::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+    p.title->AddText(0, 10, "LAYOUT TEST", false, nullptr, kit::GETSTOCKOBJECT(8), {}, upward);
+    for (int h = 20; h < 1100; h += 29) {
+        p.title->Move(0, 0, 75, h);
+        p.title->aText[0].nRow = h / 2.0 + 165;
+        // Two heights over one background, then two over another.
+        const QColor beneath = (h - 20) / 29 % 4 < 2 ? QColor(250, 250, 250) : QColor(90, 20, 20);
+        EXPECT_TRUE(PaintOn(p.title, beneath, false, true) == PaintOn(p.title, beneath, false, false)) << h;
+    }
+}
+
 // Through the widget: a full paint is kept, and a paint of a part of the
 // banner reuses it with the pixels a fresh paint of that part has.
 TEST(Title, APartialRepaintReusesTheFullOne) {
