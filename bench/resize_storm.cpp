@@ -1,6 +1,8 @@
 // A resize storm of the demo: the real window (MAIN on data/CUSTOMER.dbf,
-// offscreen platform) resized 200 times, the event loop running between the
-// steps as it would between two resizes of a real window. Reports the share
+// offscreen platform) resized 200 times, out and back, the event loop
+// running between the steps as it would between two resizes of a real
+// window; once with width and height changing at every step, once with the
+// width alone. Reports the share
 // of the storm's time taken by the layout pass (the main window's resize
 // handling, which places the whole tree) and by the paint of each kind of
 // control: the title banner, the folders (with their pages and fields) and
@@ -109,14 +111,16 @@ Stat MinMedian(std::vector<double> v) {
 
 constexpr int kSteps = 200;
 
-void RunStorm(QWidget* top, Meter& meter, Storm& storm) {
+// Both sides change at every step, or the width alone (the banner, as high
+// as the window, then keeps its size).
+void RunStorm(QWidget* top, Meter& meter, Storm& storm, bool heightToo) {
     const QSize start = top->size();
     meter.storm = &storm;
     const double w0 = Now(CLOCK_MONOTONIC), c0 = Now(CLOCK_PROCESS_CPUTIME_ID);
     for (int i = 0; i < kSteps; ++i) {
         // Out and back: width 600..1000, height 400..700, both changing.
         const int k = i < kSteps / 2 ? i : kSteps - 1 - i;
-        top->resize(600 + 4 * k, 400 + 3 * k);
+        top->resize(600 + 4 * k, heightToo ? 400 + 3 * k : 500);
         QCoreApplication::processEvents();
     }
     storm.total.wall = Now(CLOCK_MONOTONIC) - w0;
@@ -162,7 +166,7 @@ int main(int argc, char** argv) {
     Meter meter;
     qApp->installEventFilter(&meter);
 
-    std::vector<Storm> cached, fresh;
+    std::vector<Storm> cached[2], fresh[2];
     QTimer::singleShot(0, [&] {
         QWidget* top = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -171,26 +175,31 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         // One storm of each to warm up, then alternating pairs, the order
         // flipping every pair.
-        for (int r = -1; r < pairs; ++r) {
-            for (int k = 0; k < 2; ++k) {
-                const bool useCache = (r % 2 == 0) == (k == 0);
-                kit::TTitle::SetPaintCache(useCache);
-                Storm s;
-                RunStorm(top, meter, s);
-                if (r >= 0) (useCache ? cached : fresh).push_back(s);
+        for (int kind = 0; kind < 2; ++kind)
+            for (int r = -1; r < pairs; ++r) {
+                for (int k = 0; k < 2; ++k) {
+                    const bool useCache = (r % 2 == 0) == (k == 0);
+                    kit::TTitle::SetPaintCache(useCache);
+                    Storm s;
+                    RunStorm(top, meter, s, kind == 0);
+                    if (r >= 0) (useCache ? cached : fresh)[kind].push_back(s);
+                }
             }
-        }
         kit::TTitle::SetPaintCache(true);
         top->close();
     });
     MAIN();
 
-    Report("banner reusing its paint work", cached);
-    Report("banner painting afresh", fresh);
-    std::vector<double> ratio;
-    for (std::size_t k = 0; k < cached.size(); ++k)
-        ratio.push_back(cached[k].part[kTitle].cpu / fresh[k].part[kTitle].cpu);
-    std::printf("title paint CPU, reusing / afresh: min %.3f median %.3f\n", MinMedian(ratio).min,
-                MinMedian(ratio).median);
+    const char* kinds[2] = {"width and height change at every step", "the width alone changes"};
+    for (int kind = 0; kind < 2; ++kind) {
+        std::printf("== %s ==\n", kinds[kind]);
+        Report("banner reusing its paint work", cached[kind]);
+        Report("banner painting everything afresh", fresh[kind]);
+        std::vector<double> ratio;
+        for (std::size_t k = 0; k < cached[kind].size(); ++k)
+            ratio.push_back(cached[kind][k].part[kTitle].cpu / fresh[kind][k].part[kTitle].cpu);
+        std::printf("title paint CPU, reusing / afresh: min %.3f median %.3f\n", MinMedian(ratio).min,
+                    MinMedian(ratio).median);
+    }
     return 0;
 }
