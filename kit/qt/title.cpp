@@ -317,14 +317,19 @@ void TTitle::Paint(QPainter& painter) {
             return;
         }
     }
+    // A paint is kept from the second one at a size on: while the size
+    // changes from paint to paint (a resize), keeping would not pay.
+    const bool keep = painted_.inputs.width == inputs.width && painted_.inputs.height == inputs.height;
     const QRect bounds = region.boundingRect();
     painted_.region = QRegion();
-    CopyOut(*image, bounds.translated(offset), painted_.under);
+    if (keep) CopyOut(*image, bounds.translated(offset), painted_.under);
     PaintAfresh(painter, image, offset, region);
-    CopyOut(*image, bounds.translated(offset), painted_.painted);
+    if (keep) {
+        CopyOut(*image, bounds.translated(offset), painted_.painted);
+        painted_.format = image->format();
+        painted_.region = region;
+    }
     painted_.inputs = std::move(inputs);
-    painted_.format = image->format();
-    painted_.region = region;
 }
 
 void TTitle::PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const QRegion& region) {

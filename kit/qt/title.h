@@ -101,8 +101,9 @@ public:
     int PaintCount() const { return paintCount_; }
 
     // Whether a paint may reuse the pixels of an earlier one (same settings,
-    // rows, fonts and size over the same pixels beneath) and the outlines of
-    // the rows' text; on by default. Off, every paint is done afresh; the
+    // rows, fonts and size over the same pixels beneath; kept from the second
+    // paint at a size on), the shadow's pixels near its ends and the outlines
+    // of the rows' text; on by default. Off, every paint is done afresh; the
     // pixels are the same either way.
     static void SetPaintCache(bool on);
     // Paints that reused an earlier one's pixels.

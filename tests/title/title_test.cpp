@@ -189,6 +189,7 @@ TEST(Title, AReusedPaintHasThePixelsOfAFreshOneAfterEveryChange) {
     };
     const Step steps[] = {
         {"first paint", [] {}, false},
+        {"second paint at that size, which is kept", [] {}, false},
         {"nothing changed", [] {}, true},
         {"background beneath", [&] { background = QColor(30, 60, 90); }, false},
         {"size", [&] { t->Move(0, 0, 75, 455); }, false},
@@ -206,6 +207,9 @@ TEST(Title, AReusedPaintHasThePixelsOfAFreshOneAfterEveryChange) {
         {"shadow", [&] { t->nShadow = kit::SHADOW_BOTTOMRIGHT; }, false},
         {"brush of a row", [&] { red.value = QBrush(QColor(0, 0, 200)); }, false},
         {"nothing changed again", [] {}, true},
+        {"size, then the same", [&] { t->Move(0, 0, 75, 300); }, false},
+        {"same size", [] {}, false},
+        {"same size again", [] {}, true},
     };
     for (const Step& s : steps) {
         s.change();
@@ -231,8 +235,9 @@ TEST(Title, AtEveryHeightAReusingPaintHasThePixelsOfAFreshOne) {
     }
 }
 
-// Through the widget: a full paint is kept, and a paint of a part of the
-// banner reuses it with the pixels a fresh paint of that part has.
+// Through the widget: a full paint (the second at its size) is kept, and a
+// paint of a part of the banner reuses it with the pixels a fresh paint of
+// that part has.
 TEST(Title, APartialRepaintReusesTheFullOne) {
     PaintedTitle p;
     kit::TFont* upward = kit::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
@@ -247,6 +252,7 @@ TEST(Title, APartialRepaintReusesTheFullOne) {
         kit::TTitle::SetPaintCache(true);
         return img;
     };
+    render(QRegion(0, 0, 75, 300), true);  // the first paint at a size is not kept
     const QImage full = render(QRegion(0, 0, 75, 300), true);
     EXPECT_TRUE(full == render(QRegion(0, 0, 75, 300), false));
     const int reused = p.title->ReusedPaintCount();
