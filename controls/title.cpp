@@ -3,10 +3,13 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "controls/pixels.h"
 #include "kit/qt/widget_peer.h"
@@ -15,6 +18,8 @@ namespace kit::controls {
 
 
 namespace {
+
+bool paintCache = true;
 
 Gradient DefaultBackGradient() { return {{1.0, RGB(212, 219, 237), RGB(132, 179, 249)}}; }
 Gradient DefaultBaseGradient() { return {{1.0, RGB(255, 255, 255), RGB(204, 204, 204)}}; }
@@ -58,7 +63,90 @@ QPainterPath BodyShape(const QRectF& r, double radius) {
     return path;
 }
 
+// The image that a painter draws on, when the banner's pixels can be read
+// from it and put back as they are: plain drawing on a 32-bit raster image
+// at a whole-pixel offset, without scaling. Null otherwise.
+QImage* DeviceImage(const QPainter& painter, QPoint& offset) {
+    if (painter.hasClipping() || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->depth() != 32 || image->devicePixelRatio() != 1.0) return nullptr;
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        std::abs(t.dx()) > 1e6 || std::abs(t.dy()) > 1e6)
+        return nullptr;
+    offset = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    return image;
+}
+
+// Copies the pixels of image in r (4 bytes each) row after row into buf,
+// which keeps its storage from one paint to the next.
+void CopyOut(const QImage& image, const QRect& r, std::vector<uchar>& buf) {
+    const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+    buf.resize(bytes * static_cast<std::size_t>(r.height()));
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(buf.data() + bytes * std::size_t(y), image.constScanLine(r.top() + y) + std::size_t(r.left()) * 4,
+                    bytes);
+}
+
+// Copies buf, as CopyOut filled it, back into image in r. The image is the
+// one being painted: written in place, never detached from its painter.
+void CopyIn(const std::vector<uchar>& buf, QImage& image, const QRect& r) {
+    const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(const_cast<uchar*>(image.constScanLine(r.top() + y)) + std::size_t(r.left()) * 4,
+                    buf.data() + bytes * std::size_t(y), bytes);
+}
+
+// Whether the pixels of image in region (moved by offset) equal those of
+// buf, which holds the pixels of the image over the rectangle at.
+bool SamePixels(const QImage& image, const QRegion& region, QPoint offset, const std::vector<uchar>& buf, QRect at) {
+    const std::size_t stride = static_cast<std::size_t>(at.width()) * 4;
+    for (const QRect& r : region) {
+        if (!at.contains(r)) return false;
+        const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+        const int x = r.left() + offset.x(), bx = r.left() - at.left();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (std::memcmp(image.constScanLine(y + offset.y()) + std::size_t(x) * 4,
+                            buf.data() + stride * std::size_t(y - at.top()) + std::size_t(bx) * 4, bytes))
+                return false;
+    }
+    return true;
+}
+
+// Whether every row of image in r equals its first.
+bool SameRows(const QImage& image, const QRect& r) {
+    const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+    const uchar* first = image.constScanLine(r.top()) + std::size_t(r.left()) * 4;
+    for (int y = r.top() + 1; y <= r.bottom(); ++y)
+        if (std::memcmp(image.constScanLine(y) + std::size_t(r.left()) * 4, first, bytes)) return false;
+    return true;
+}
+
+// Copies the first row of image in r over its other rows. The image is the
+// one being painted: written in place, never detached from its painter.
+void CopyRow(QImage& image, const QRect& r) {
+    const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+    const uchar* first = image.constScanLine(r.top()) + std::size_t(r.left()) * 4;
+    for (int y = r.top() + 1; y <= r.bottom(); ++y)
+        std::memcpy(const_cast<uchar*>(image.constScanLine(y)) + std::size_t(r.left()) * 4, first, bytes);
+}
+
+QPoint RowOrigin(const TTitleText& row) { return QPoint(ToPixels(row.nCol - 1), ToPixels(row.nRow - 1)); }
+
+std::optional<QBrush> BrushOf(Handle h) {
+    if (h && h->Brush()) return *h->Brush();
+    return std::nullopt;
+}
+
 }  // namespace
+
+void TTitle::SetPaintCache(bool on) { paintCache = on; }
 
 int ShadowPosition(std::optional<std::string_view> cShadow) {
     if (!cShadow) return 0;
@@ -155,11 +243,96 @@ std::unique_ptr<WindowPeer> TTitle::CreatePeer() {
     return std::make_unique<qt::WidgetPeer>(w);
 }
 
+TTitle::PaintInputs TTitle::Inputs(const QPainter& painter) const {
+    PaintInputs in;
+    const Size client = ClientSize();
+    in.width = client.width;
+    in.height = client.height;
+    if (const QPaintDevice* d = painter.device()) {
+        in.dpiX = d->logicalDpiX();
+        in.dpiY = d->logicalDpiY();
+    }
+    in.pen = painter.pen();
+    in.brush = painter.brush();
+    in.font = painter.font();
+    in.hints = static_cast<int>(painter.renderHints());
+    in.lRound = lRound;
+    in.lBorder = lBorder;
+    in.lTransparent = lTransparent;
+    in.lBase = lBase;
+    in.lVertical = lVertical;
+    in.aGrdBack = aGrdBack;
+    in.aGrdBase = aGrdBase;
+    in.nClrLine1 = nClrLine1;
+    in.nClrLine2 = nClrLine2;
+    in.nShadow = nShadow;
+    in.nShadowSize = nShadowSize;
+    in.brushBack = BrushOf(oBrush);
+    for (const TTitleText& row : aText) {
+        std::optional<QPen> pen;
+        if (row.oPen && row.oPen->Pen()) pen = *row.oPen->Pen();
+        in.rows.push_back({RowOrigin(row), row.cText, row.lJustify, BrushOf(row.oBrush), pen, row.nShadow,
+                           row.oFont ? row.oFont->Font() : painter.font(), row.oFont ? row.oFont->nEscapement : 0,
+                           row.nClrText, row.l3D});
+    }
+    return in;
+}
+
 void TTitle::Paint(QPainter& painter) {
     PaintScope dc(this, &painter);
     ++paintCount_;
     paintedOrigins_.clear();
+    for (const TTitleText& row : aText) paintedOrigins_.push_back(RowOrigin(row));
 
+    QPoint offset;
+    QImage* image = paintCache ? DeviceImage(painter, offset) : nullptr;
+    if (!image) {
+        PaintAfresh(painter, nullptr, {}, {});
+        return;
+    }
+    // The part of the banner this paint may change, in the banner's
+    // coordinates: the painter's system clip, inside the image.
+    const Size client = ClientSize();
+    QRegion region = QRegion(0, 0, client.width, client.height) & QRect(-offset, image->size());
+    const QRegion clip = painter.paintEngine()->systemClip();
+    if (!clip.isEmpty()) region &= clip.translated(-offset);
+    if (region.isEmpty()) {
+        PaintAfresh(painter, nullptr, {}, {});
+        return;
+    }
+
+    // The same inputs over the same pixels paint the same pixels: each pixel
+    // depends on the one beneath it only.
+    PaintInputs inputs = Inputs(painter);
+    if (painted_.inputs == inputs && painted_.format == image->format() && !painted_.region.isEmpty() &&
+        region.subtracted(painted_.region).isEmpty()) {
+        const QRect bounds = painted_.region.boundingRect();
+        if (SamePixels(*image, region, offset, painted_.under, bounds)) {
+            painter.save();
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(bounds.topLeft(), QImage(painted_.painted.data(), bounds.width(), bounds.height(),
+                                                       bounds.width() * 4, image->format()));
+            painter.restore();
+            ++reusedCount_;
+            return;
+        }
+    }
+    // A paint is kept from the second one at a size on: while the size
+    // changes from paint to paint (a resize), keeping would not pay.
+    const bool keep = painted_.inputs.width == inputs.width && painted_.inputs.height == inputs.height;
+    const QRect bounds = region.boundingRect();
+    painted_.region = QRegion();
+    if (keep) CopyOut(*image, bounds.translated(offset), painted_.under);
+    PaintAfresh(painter, image, offset, region);
+    if (keep) {
+        CopyOut(*image, bounds.translated(offset), painted_.painted);
+        painted_.format = image->format();
+        painted_.region = region;
+    }
+    painted_.inputs = std::move(inputs);
+}
+
+void TTitle::PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const QRegion& region) {
     const Size client = ClientSize();
     const QRectF area(0, 0, client.width, client.height);
 
@@ -184,9 +357,57 @@ void TTitle::Paint(QPainter& painter) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 28));
         const int layers = std::max(1, static_cast<int>(s));
-        for (int i = layers; i >= 1; --i) {
-            const double d = s * i / layers;
-            painter.drawPath(BodyShape(body.translated(away * d), radius));
+        auto shadow = [&] {
+            for (int i = layers; i >= 1; --i) {
+                const double d = s * i / layers;
+                painter.drawPath(BodyShape(body.translated(away * d), radius));
+            }
+        };
+        // Between the corners every layer's sides are straight, so each row
+        // there comes out the same over rows that are the same beneath:
+        // paint the rows above and below and the first of those, and copy it.
+        const int y0 = static_cast<int>(std::ceil(body.top() + std::max(0.0, away.y() * s) + radius)) + 1;
+        const int y1 = static_cast<int>(std::floor(body.bottom() + std::min(0.0, away.y() * s) - radius)) - 1;
+        QRect band;  // those rows, across the part of the banner this paint may change
+        if (image && y1 - y0 > 2) {
+            const QRect b = region.boundingRect();
+            const int l = std::max(0, b.left()), r = std::min(client.width - 1, b.right());
+            if (l <= r) band = QRect(l, y0, r - l + 1, y1 - y0);
+        }
+        if (!band.isEmpty() && image->isDetached() && QRegion(band).subtracted(region).isEmpty() &&
+            SameRows(*image, band.translated(offset))) {
+            // The rows above and below come out the same for the same
+            // geometry near them over the same pixels: kept from paint to
+            // paint, so that only a new width or shadow draws them again.
+            // A strip whose pixels may all change is kept.
+            auto strip = [&](ShadowStrip& kept, const QRect& r, double edge) {
+                const bool keep = QRegion(r).subtracted(region).isEmpty();
+                const ShadowStrip::Key key{body.left(), body.width(), edge - r.top(), radius, s, away.x(), away.y(),
+                                           r.left(), r.width(), r.height(), image->format()};
+                const QRect at = r.translated(offset);
+                if (keep && kept.key == key && SamePixels(*image, QRegion(r), offset, kept.under, r)) {
+                    CopyIn(kept.after, *image, at);
+                    return;
+                }
+                kept.key = {};
+                if (keep) CopyOut(*image, at, kept.under);
+                painter.save();
+                painter.setClipRect(r, Qt::IntersectClip);
+                shadow();
+                painter.restore();
+                if (!keep) return;
+                CopyOut(*image, at, kept.after);
+                kept.key = key;
+            };
+            // The band spans every column this paint may change; the strips
+            // reach up and down as far as it may change rows.
+            const QRect b = region.boundingRect();
+            strip(shadowTop_, QRect(band.left(), b.top(), band.width(), y0 + 1 - b.top()), body.top());
+            if (b.bottom() >= y1)
+                strip(shadowBottom_, QRect(band.left(), y1, band.width(), b.bottom() + 1 - y1), body.bottom());
+            CopyRow(*image, band.translated(offset));
+        } else {
+            shadow();
         }
     }
     if (!lTransparent) painter.fillPath(BodyShape(body, radius), MakeGradient(aGrdBack, body, lVertical));
@@ -206,10 +427,25 @@ void TTitle::Paint(QPainter& painter) {
     }
     painter.restore();
 
-    for (const TTitleText& row : aText) PaintRow(painter, row);
+    std::size_t index = 0;
+    for (const TTitleText& row : aText) PaintRow(painter, row, index++);
+    outlines_.resize(std::min(outlines_.size(), aText.size()));
 }
 
-void TTitle::PaintRow(QPainter& painter, const TTitleText& row) {
+const QPainterPath& TTitle::Outline(std::size_t index, const QFont& font, const QString& text, double ascent) {
+    if (outlines_.size() <= index) outlines_.resize(index + 1);
+    TextOutline& o = outlines_[index];
+    if (o.path.isEmpty() || o.ascent != ascent || o.text != text || o.font != font) {
+        o.font = font;
+        o.text = text;
+        o.ascent = ascent;
+        o.path = QPainterPath();
+        o.path.addText(0, ascent, font, text);
+    }
+    return o.path;
+}
+
+void TTitle::PaintRow(QPainter& painter, const TTitleText& row, std::size_t index) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     bool asPath = false;
@@ -226,8 +462,7 @@ void TTitle::PaintRow(QPainter& painter, const TTitleText& row) {
 
     // The starting point, in whole pixels, is the top-left corner of the
     // first character cell; the baseline turns about it.
-    const QPoint origin(ToPixels(row.nCol - 1), ToPixels(row.nRow - 1));
-    paintedOrigins_.push_back(origin);
+    const QPoint origin = RowOrigin(row);
 
     const QString text = QString::fromStdString(row.cText);
     if (row.lJustify) {
@@ -244,8 +479,15 @@ void TTitle::PaintRow(QPainter& painter, const TTitleText& row) {
 
     auto draw = [&](QPointF offset, std::optional<QColor> colour) {
         if (asPath) {
+            // Offsets are whole pixels, so a moved outline has exactly the
+            // points of one made at the offset.
             QPainterPath path;
-            path.addText(offset.x(), offset.y() + ascent, font, text);
+            if (!paintCache)
+                path.addText(offset.x(), offset.y() + ascent, font, text);
+            else if (offset.isNull())
+                path = Outline(index, font, text, ascent);
+            else
+                path = Outline(index, font, text, ascent).translated(offset);
             if (colour)
                 painter.fillPath(path, *colour);
             else

@@ -2,7 +2,14 @@
 // text drawn over it, possibly turned by their font's escapement.
 #pragma once
 
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QPen>
 #include <QPoint>
+#include <QRegion>
+#include <QString>
 
 #include <deque>
 #include <memory>
@@ -24,6 +31,7 @@ struct GradientBand {
     double nPart = 1.0;
     Color nFrom = 0;
     Color nTo = 0;
+    bool operator==(const GradientBand&) const = default;
 };
 using Gradient = std::vector<GradientBand>;
 
@@ -92,6 +100,15 @@ public:
     const std::vector<QPoint>& PaintedOrigins() const { return paintedOrigins_; }
     int PaintCount() const { return paintCount_; }
 
+    // Whether a paint may reuse the pixels of an earlier one (same settings,
+    // rows, fonts and size over the same pixels beneath; kept from the second
+    // paint at a size on), the shadow's pixels near its ends and the outlines
+    // of the rows' text; on by default. Off, every paint is done afresh; the
+    // pixels are the same either way.
+    static void SetPaintCache(bool on);
+    // Paints that reused an earlier one's pixels.
+    int ReusedPaintCount() const { return reusedCount_; }
+
     // --- members ---------------------------------------------------------------
     std::deque<TTitleText> aText;
     bool lRound = false;
@@ -111,9 +128,81 @@ protected:
     std::unique_ptr<WindowPeer> CreatePeer() override;
 
 private:
-    void PaintRow(QPainter& painter, const TTitleText& row);
+    // Everything a paint reads, for telling whether two paints draw the same.
+    struct RowInputs {
+        QPoint origin;
+        std::string cText;
+        bool lJustify;
+        std::optional<QBrush> brush;
+        std::optional<QPen> pen;
+        int nShadow;
+        QFont font;
+        int escapement;
+        Color nClrText;
+        bool l3D;
+        bool operator==(const RowInputs&) const = default;
+    };
+    struct PaintInputs {
+        int width = 0, height = 0, dpiX = 0, dpiY = 0;
+        QPen pen;
+        QBrush brush;
+        QFont font;
+        int hints = 0;
+        bool lRound = false, lBorder = false, lTransparent = false, lBase = false, lVertical = false;
+        Gradient aGrdBack, aGrdBase;
+        Color nClrLine1 = 0, nClrLine2 = 0;
+        int nShadow = 0;
+        double nShadowSize = 0;
+        std::optional<QBrush> brushBack;
+        std::vector<RowInputs> rows;
+        bool operator==(const PaintInputs&) const = default;
+    };
+    // A paint kept for reuse: what it read, the region of the banner it
+    // painted (empty: none kept), and the device's pixels over that region's
+    // bounds before and after it, row after row.
+    struct PaintedBanner {
+        PaintInputs inputs;
+        QImage::Format format = QImage::Format_Invalid;
+        QRegion region;
+        std::vector<uchar> under;
+        std::vector<uchar> painted;
+    };
+    // The shadow's pixels in a strip of rows above or below its straight
+    // rows, kept with what they were drawn from: the body's geometry, without
+    // the far edge and measured from the strip's top, the strip, and the
+    // device's pixels there before.
+    struct ShadowStrip {
+        struct Key {
+            double left = 0, width = 0, edge = 0, radius = 0, size = 0, awayX = 0, awayY = 0;
+            int x = 0, width_ = 0, height = 0;
+            QImage::Format format = QImage::Format_Invalid;
+            bool operator==(const Key&) const = default;
+        } key;
+        std::vector<uchar> under;
+        std::vector<uchar> after;
+    };
+    // The outline of a row's text at offset 0, for the font and text it was
+    // made from.
+    struct TextOutline {
+        QFont font;
+        QString text;
+        double ascent = 0;
+        QPainterPath path;
+    };
+
+    PaintInputs Inputs(const QPainter& painter) const;
+    // Paints everything. With the image the painter draws on (at offset) and
+    // the part of the banner it may change, some work is saved there.
+    void PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const QRegion& region);
+    void PaintRow(QPainter& painter, const TTitleText& row, std::size_t index);
+    const QPainterPath& Outline(std::size_t index, const QFont& font, const QString& text, double ascent);
+
     std::vector<QPoint> paintedOrigins_;
+    std::vector<TextOutline> outlines_;
+    PaintedBanner painted_;
+    ShadowStrip shadowTop_, shadowBottom_;
     int paintCount_ = 0;
+    int reusedCount_ = 0;
 };
 
 }  // namespace kit::controls

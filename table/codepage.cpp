@@ -1,6 +1,8 @@
 #include "table/codepage.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace table {
 
@@ -25,25 +27,63 @@ constexpr std::uint16_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The UTF-8 bytes of each character of 0x80-0xFF: its length, then up to 3
+// bytes.
+struct Utf8Char {
+    unsigned char n;
+    char b[3];
+};
+
+constexpr std::array<Utf8Char, 128> MakeUtf8High() {
+    std::array<Utf8Char, 128> t{};
+    for (std::size_t i = 0; i < 128; ++i) {
+        const std::uint16_t c = kHigh[i];
+        if (c < 0x800) {
+            t[i] = {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}};
+        } else {
+            t[i] = {3, {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                        static_cast<char>(0x80 | (c & 0x3F))}};
+        }
+    }
+    return t;
+}
+
+constexpr std::array<Utf8Char, 128> kUtf8High = MakeUtf8High();
+
+// Length of the run of ASCII bytes at the start of [p, p + n).
+std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ULL) break;
+    }
+    while (i < n && p[i] < 0x80) ++i;
+    return i;
+}
+
 }  // namespace
 
 void AppendCp437AsUtf8(const unsigned char* p, std::size_t n, std::string& out) {
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char b = p[i];
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            continue;
-        }
-        std::uint16_t c = kHigh[b - 0x80];
-        if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    std::size_t i = AsciiRun(p, n);
+    out.append(reinterpret_cast<const char*>(p), i);
+    if (i == n) return;
+    // Every byte left takes at most 3 bytes.
+    const std::size_t at = out.size();
+    out.resize(at + 3 * (n - i));
+    char* w = out.data() + at;
+    while (i < n) {
+        const std::size_t run = AsciiRun(p + i, n - i);
+        std::memcpy(w, p + i, run);
+        w += run;
+        i += run;
+        for (; i < n && p[i] >= 0x80; ++i) {
+            const Utf8Char& c = kUtf8High[p[i] - 0x80];
+            std::memcpy(w, c.b, 3);
+            w += c.n;
         }
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 std::string Cp437ToUtf8(const unsigned char* p, std::size_t n) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,6 +149,122 @@ TEST(Title, StartingPointDropsFractionsTowardZero) {
     ASSERT_EQ(p.title->PaintedOrigins().size(), 2u);
     EXPECT_EQ(p.title->PaintedOrigins()[0], QPoint(9, 391));
     EXPECT_EQ(p.title->PaintedOrigins()[1], QPoint(0, 0));  // -0.75 and -0.5 go to 0
+}
+
+}  // namespace
+
+namespace {
+
+// Paints the banner on an image of the background (in stripes: rows of two
+// colours) with or without reuse.
+QImage PaintOn(kit::controls::TTitle* t, QColor background, bool stripes, bool cache) {
+    const kit::Size size = t->ClientSize();
+    QImage img(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    img.fill(background);
+    for (int y = 0; stripes && y < size.height; y += 3) img.setPixelColor(y % size.width, y, Qt::darkRed);
+    kit::controls::TTitle::SetPaintCache(cache);
+    QPainter painter(&img);
+    t->Paint(painter);
+    painter.end();
+    kit::controls::TTitle::SetPaintCache(true);
+    return img;
+}
+
+// Every change of what the banner paints, one after the other; after each,
+// a reused paint must have exactly the pixels of a fresh one.
+TEST(Title, AReusedPaintHasThePixelsOfAFreshOneAfterEveryChange) {
+    PaintedTitle p;
+    kit::controls::TTitle* t = p.title;
+    kit::controls::TFont* upward = kit::controls::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+    kit::controls::TFont* plain = kit::controls::TFont::New("DejaVu Sans", 0, 20);
+    kit::controls::DrawObject red{QBrush(QColor(200, 30, 30))};
+    t->Move(0, 0, 75, 404);
+    t->AddText(367, 10, "LAYOUT TEST", false, nullptr, kit::controls::GETSTOCKOBJECT(8), {}, upward);
+    QColor background(240, 240, 240);
+    bool stripes = false;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool reused;  // the cached paint may reuse the one before
+    };
+    const Step steps[] = {
+        {"first paint", [] {}, false},
+        {"second paint at that size, which is kept", [] {}, false},
+        {"nothing changed", [] {}, true},
+        {"background beneath", [&] { background = QColor(30, 60, 90); }, false},
+        {"size", [&] { t->Move(0, 0, 75, 455); }, false},
+        {"height below the shadow", [&] { t->Move(0, 0, 75, 4); }, false},
+        {"height of a few rows", [&] { t->Move(0, 0, 75, 30); }, false},
+        {"background in stripes", [&] { stripes = true; t->Move(0, 0, 75, 455); }, false},
+        {"plain background again", [&] { stripes = false; }, false},
+        {"row", [&] { t->aText[0].nRow = 392.5; }, false},
+        {"text", [&] { t->aText[0].cText = "LAYOUT"; }, false},
+        {"font", [&] { t->aText[0].oFont = plain; }, false},
+        {"second row", [&] { t->AddText(30, 12, "3D", false, &red, nullptr, "TOPLEFT", plain, {}, true); }, false},
+        {"border colour", [&] { t->nClrLine1 = kit::RGB(255, 0, 0); }, false},
+        {"gradient", [&] { t->aGrdBack[0].nTo = kit::RGB(0, 128, 0); }, false},
+        {"base", [&] { t->lBase = true; }, false},
+        {"shadow", [&] { t->nShadow = kit::controls::SHADOW_BOTTOMRIGHT; }, false},
+        {"brush of a row", [&] { red.value = QBrush(QColor(0, 0, 200)); }, false},
+        {"nothing changed again", [] {}, true},
+        {"size, then the same", [&] { t->Move(0, 0, 75, 300); }, false},
+        {"same size", [] {}, false},
+        {"same size again", [] {}, true},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        const int reused = t->ReusedPaintCount();
+        const QImage cached = PaintOn(t, background, stripes, true);
+        EXPECT_EQ(t->ReusedPaintCount() - reused, s.reused ? 1 : 0) << s.what;
+        EXPECT_TRUE(cached == PaintOn(t, background, stripes, false)) << s.what;
+    }
+}
+
+// The shadow's rows above and below its straight part are kept across
+// heights (they are measured from the body's near edge).
+TEST(Title, AtEveryHeightAReusingPaintHasThePixelsOfAFreshOne) {
+    PaintedTitle p;
+    kit::controls::TFont* upward = kit::controls::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+    p.title->AddText(0, 10, "LAYOUT TEST", false, nullptr, kit::controls::GETSTOCKOBJECT(8), {}, upward);
+    for (int h = 20; h < 1100; h += 29) {
+        p.title->Move(0, 0, 75, h);
+        p.title->aText[0].nRow = h / 2.0 + 165;
+        // Two heights over one background, then two over another.
+        const QColor beneath = (h - 20) / 29 % 4 < 2 ? QColor(250, 250, 250) : QColor(90, 20, 20);
+        EXPECT_TRUE(PaintOn(p.title, beneath, false, true) == PaintOn(p.title, beneath, false, false)) << h;
+    }
+}
+
+// Through the widget: a full paint (the second at its size) is kept, and a
+// paint of a part of the banner reuses it with the pixels a fresh paint of
+// that part has.
+TEST(Title, APartialRepaintReusesTheFullOne) {
+    PaintedTitle p;
+    kit::controls::TFont* upward = kit::controls::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+    p.title->Move(0, 0, 75, 300);
+    p.title->AddText(250, 10, "LAYOUT TEST", false, nullptr, kit::controls::GETSTOCKOBJECT(8), {}, upward);
+    QWidget* w = kit::qt::WidgetOf(p.title);
+    auto render = [&](const QRegion& part, bool cache) {
+        QImage img(75, 300, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(200, 100, 50));
+        kit::controls::TTitle::SetPaintCache(cache);
+        w->render(&img, QPoint(), part);
+        kit::controls::TTitle::SetPaintCache(true);
+        return img;
+    };
+    render(QRegion(0, 0, 75, 300), true);  // the first paint at a size is not kept
+    const QImage full = render(QRegion(0, 0, 75, 300), true);
+    EXPECT_TRUE(full == render(QRegion(0, 0, 75, 300), false));
+    const int reused = p.title->ReusedPaintCount();
+    const QRegion part = QRegion(0, 100, 75, 50).united(QRegion(3, 0, 10, 300));
+    EXPECT_TRUE(render(part, true) == render(part, false));
+    EXPECT_EQ(p.title->ReusedPaintCount(), reused + 1);
+    // A part painted afresh, the rows between the shadow's corners included.
+    p.title->aText[0].nRow = 240;
+    const QRegion rows(2, 8, 70, 292);
+    EXPECT_TRUE(render(rows, true) == render(rows, false));
+    EXPECT_TRUE(render(part, true) == render(part, false));
+    EXPECT_EQ(p.title->ReusedPaintCount(), reused + 1);
 }
 
 }  // namespace
