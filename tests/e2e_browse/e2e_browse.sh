@@ -21,12 +21,6 @@ xsession_start -ac
 chmod 755 "$work"
 app_pid= holder_pid=
 
-alive() { kill -0 "$app_pid" 2>/dev/null; }
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-geom() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-                           /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
 # Highlighted pixels inside the main window's client area, right of the title
 # column (whose banner has a blue gradient of its own).
 highlight_pixels() {

@@ -18,7 +18,6 @@ mkdir "$work/run"
 (cd "$work/run" && exec "$prog") >"$work/app.log" 2>&1 &
 app_pid=$!
 xsession_track "$app_pid"
-alive() { kill -0 "$app_pid" 2>/dev/null; }
 
 id=$(xsession_window '^testing layout$' "$app_pid")
 if [ -z "$id" ]; then cat "$work/app.log"; echo "FAIL: no visible window 'testing layout'"; exit 1; fi

@@ -18,17 +18,6 @@ app_pid=
 mkdir "$work/run"
 [ -n "$datadir" ] && [ -d "$datadir" ] && cp "$datadir"/CUSTOMER.* "$work/run/" 2>/dev/null
 
-alive() { kill -0 "$app_pid" 2>/dev/null; }
-# client ID -> "x y w h" of a window, from xwininfo
-geom() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-                           /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-frame_of() { xwininfo -id "$1" -tree | awk '/Parent window id/{print $4}'; }
-wait_for() {  # wait_for COMMAND... : until it succeeds, 5 s at most
-  for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
 client_is() { [ "$(geom "$id" | cut -d' ' -f3-)" = "$1 $2" ]; }
 state_has() { xprop -id "$id" _NET_WM_STATE | grep -q "$1"; }
 state_lacks() { ! state_has "$1"; }

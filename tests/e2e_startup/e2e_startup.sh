@@ -16,17 +16,6 @@ xsession_require Xvfb openbox xdotool xwininfo xprop import compare convert
 xsession_start
 app_pid=
 
-alive() { kill -0 "$app_pid" 2>/dev/null; }
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-geom() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-                           /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-frame_of() { xwininfo -id "$1" -tree | awk '/Parent window id/{print $4}'; }
-wait_for() {  # wait_for COMMAND... : until it succeeds, 5 s at most
-  for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
 gone() { ! xwininfo -id "$1" >/dev/null 2>&1 || [ "$(visible "$dialog_name")" != "$1" ]; }
 taller_than() { [ "$(geom "$d" | cut -d' ' -f4)" -gt "$1" ]; }
 activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }

@@ -83,6 +83,20 @@ xsession_start() {
   _xsession_wm_up || { cat "$work/openbox.log"; echo "FAIL: openbox did not start"; exit 1; }
 }
 
+# What the scripts ask of the X server about windows.
+alive() { kill -0 "$app_pid" 2>/dev/null; }  # the program under test still runs
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+# geom ID -> "x y w h" of a window, from xwininfo
+geom() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+                           /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+frame_of() { xwininfo -id "$1" -tree | awk '/Parent window id/{print $4}'; }
+wait_for() {  # wait_for COMMAND... : until it succeeds, 5 s at most
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
 xsession_window() {
   local i id
   for i in $(seq 300); do
