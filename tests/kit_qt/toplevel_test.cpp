@@ -1,5 +1,5 @@
 // The top-level window on Qt: New, Activate, size messages from the real
-// widget and the close road. (The model window's are in tests/kit_core.)
+// widget and the close road. The model window's tests are in tests/kit_core.
 #include <gtest/gtest.h>
 
 #include <QResizeEvent>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/core/window_system.h"
-#include "tests/qt_window/qt_support.h"
+#include "tests/support/qt_support.h"
 
 using kit::Rect;
 using kit::TWindow;
