@@ -33,6 +33,7 @@
 #include "kit/qt/widget_peer.h"
 #include "layout_engine/layout.h"
 #include "table/workarea.h"
+#include "tests/support/kit_printers.h"
 #include "tests/support/work_dir.h"
 
 namespace {

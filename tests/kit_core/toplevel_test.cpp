@@ -12,6 +12,7 @@
 #include "kit/core/error.h"
 #include "kit/core/window.h"
 #include "kit/core/window_system.h"
+#include "tests/support/kit_printers.h"
 
 using kit::Rect;
 using kit::TWindow;
