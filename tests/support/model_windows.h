@@ -10,6 +10,7 @@
 
 #include "kit/core/peer.h"
 #include "kit/core/window.h"
+#include "tests/support/kit_printers.h"
 
 namespace testsupport {
 

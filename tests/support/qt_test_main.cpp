@@ -1,11 +1,13 @@
-// GoogleTest entry for the Qt widget tests: a QApplication lives for the whole
-// run (not while the tests are only listed). Qt is handed the program's name
-// only; without QT_QPA_PLATFORM it runs offscreen.
+// GoogleTest entry for the Qt widget tests. While the tests run (not while
+// they are only listed) the toolkit is prepared as the program prepares it:
+// Qt handed the program's name only, the Qt window system and the panel
+// peers installed. Without QT_QPA_PLATFORM Qt runs offscreen.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QByteArray>
+#include <QtGlobal>
 
-#include <memory>
+#include "kit/qt/app.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -13,8 +15,6 @@ int main(int argc, char** argv) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qargc = 1;
-    char* qargv[] = {argv[0], nullptr};
-    QApplication app(qargc, qargv);
+    kit::qt::Application app(argv[0]);
     return RUN_ALL_TESTS();
 }

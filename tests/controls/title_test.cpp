@@ -14,6 +14,7 @@
 #include "controls/title.h"
 #include "kit/core/window.h"
 #include "kit/qt/widget_peer.h"
+#include "tests/support/kit_printers.h"
 
 namespace {
 

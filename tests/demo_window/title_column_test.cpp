@@ -16,6 +16,7 @@
 #include "kit/core/window.h"
 #include "kit/qt/widget_peer.h"
 #include "layout_engine/layout.h"
+#include "tests/support/kit_printers.h"
 
 namespace {
 

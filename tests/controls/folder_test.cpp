@@ -18,6 +18,7 @@
 #include "demo_window/fillers.h"
 #include "kit/qt/widget_peer.h"
 #include "layout_engine/layout.h"
+#include "tests/support/kit_printers.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ using kit::qt::WidgetOf;
 kit::Rect RectOf(const QWidget* w) {
     const QRect g = w->geometry();
     return {g.top(), g.left(), g.width(), g.height()};
-}
-
-std::string Str(const kit::Rect& r) {
-    return std::to_string(r.top) + "," + std::to_string(r.left) + " " + std::to_string(r.width) + "x" +
-           std::to_string(r.height);
 }
 
 // A top-level kit window on a QWidget with a root layout (unless the test
@@ -176,11 +172,11 @@ TEST(FolderLeaf, DemoIdsAndFirstPass) {
     for (const auto& [w, id] : ids) EXPECT_EQ(w->nId, id);
 
     // Provisional, then the first worked pass (client area 600 by 400).
-    EXPECT_EQ(Str(f1->WindowRect()), Str({0, 0, 190, 120}));
+    EXPECT_EQ(f1->WindowRect(), (kit::Rect{0, 0, 190, 120}));
     h.win->SetClientSizeByUser(kit::SIZE_RESTORED, 600, 400);
-    EXPECT_EQ(Str(f1->WindowRect()), Str({0, 0, 264, 203}));
-    EXPECT_EQ(Str(f2->WindowRect()), Str({0, 0, 263, 202}));
-    EXPECT_EQ(Str(RectOf(WidgetOf(f2))), Str({0, 0, 263, 202}));
+    EXPECT_EQ(f1->WindowRect(), (kit::Rect{0, 0, 264, 203}));
+    EXPECT_EQ(f2->WindowRect(), (kit::Rect{0, 0, 263, 202}));
+    EXPECT_EQ(RectOf(WidgetOf(f2)), (kit::Rect{0, 0, 263, 202}));
 }
 
 // The folder follows the leaf; the fields never move.
@@ -192,33 +188,35 @@ TEST(FolderLeaf, FolderFollowsLeafAndFieldsStay) {
     h.Show();
 
     // At creation the folder's own resize handling placed the pages.
-    EXPECT_EQ(Str(f->WindowRect()), Str({0, 0, 190, 120}));
-    for (kit::controls::TDialog* d : f->aDialogs) EXPECT_EQ(Str(d->WindowRect()), Str({strip, 0, 190, 120 - strip}));
+    EXPECT_EQ(f->WindowRect(), (kit::Rect{0, 0, 190, 120}));
+    for (kit::controls::TDialog* d : f->aDialogs)
+        EXPECT_EQ(d->WindowRect(), (kit::Rect{strip, 0, 190, 120 - strip}));
 
     struct Case { int w, h; };
     for (const Case c : {Case{264, 202}, Case{300, 150}, Case{60, 40}, Case{100, 20}, Case{3, 2}, Case{264, 202}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         leaf->Move(0, 0, c.w, c.h);
-        EXPECT_EQ(Str(f->WindowRect()), Str({0, 0, c.w, c.h + 1}));
-        EXPECT_EQ(Str(RectOf(WidgetOf(f))), Str({0, 0, c.w, c.h + 1}));
+        EXPECT_EQ(f->WindowRect(), (kit::Rect{0, 0, c.w, c.h + 1}));
+        EXPECT_EQ(RectOf(WidgetOf(f)), (kit::Rect{0, 0, c.w, c.h + 1}));
         const int pageH = c.h + 1 - strip;
         for (kit::controls::TDialog* d : f->aDialogs) {
-            EXPECT_EQ(Str(d->WindowRect()), Str({strip, 0, c.w, pageH}));
-            EXPECT_EQ(Str(RectOf(WidgetOf(d))), Str({strip, 0, c.w, std::max(0, pageH)}));
+            EXPECT_EQ(d->WindowRect(), (kit::Rect{strip, 0, c.w, pageH}));
+            EXPECT_EQ(RectOf(WidgetOf(d)), (kit::Rect{strip, 0, c.w, std::max(0, pageH)}));
         }
         // Fields keep their place and size; what lies outside the leaf is cut off.
         const QRect leafInPage(0, -strip, c.w, c.h);  // the leaf's area in page coordinates
         const int tops[] = {5, 35};
         for (int i = 0; i < 2; ++i) {
             const kit::Rect want{tops[i], 1, 120, 25};
-            EXPECT_EQ(Str(Field(f, i)->WindowRect()), Str(want));
-            EXPECT_EQ(Str(RectOf(Edit(f, i))), Str(want));
+            EXPECT_EQ(Field(f, i)->WindowRect(), want);
+            EXPECT_EQ(RectOf(Edit(f, i)), want);
             const QRect page(0, 0, c.w, std::max(0, pageH));
             const QRect field(1, tops[i], 120, 25);
             const QRect visible = field.intersected(page).intersected(leafInPage).translated(-1, -tops[i]);
             const QRect shown = Edit(f, i)->visibleRegion().boundingRect();
             if (visible.isEmpty())
-                EXPECT_TRUE(shown.isEmpty()) << Str({shown.top(), shown.left(), shown.width(), shown.height()});
+                EXPECT_TRUE(shown.isEmpty())
+                    << ::testing::PrintToString(kit::Rect{shown.top(), shown.left(), shown.width(), shown.height()});
             else
                 EXPECT_EQ(shown, visible);
         }
@@ -245,7 +243,7 @@ TEST(FolderLeaf, TabStripHeight) {
                             false, {}, {}, {}, false, {}, {}, {}, false, {}, c.font, false);
         EXPECT_EQ(f->nFolderHeight, c.want);
         EXPECT_EQ(f->aPrompts, (std::vector<std::string>{"One", "Two", "Three"}));
-        EXPECT_EQ(Str(f->aDialogs[1]->WindowRect()), Str({c.want, 0, 190, 120 - c.want}));
+        EXPECT_EQ(f->aDialogs[1]->WindowRect(), (kit::Rect{c.want, 0, 190, 120 - c.want}));
     }
 }
 

@@ -21,13 +21,13 @@
 #include "kit/core/callstack.h"
 #include "kit/core/error.h"
 #include "table/workarea.h"
-#include "tests/browse/fixture.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
-using browse_test::fs::exists;
-using browse_test::ReadFile;
-using browse_test::WorkDir;
+using testsupport::fs::exists;
+using testsupport::ReadFile;
+using testsupport::WorkDir;
 using kit::controls::DialogChoice;
 
 kit::TError OpenError(int nOsCode, int nSubCode = 1001) {
@@ -179,14 +179,14 @@ TEST(ErrorHandler, AnOddTableOrMemoFileIsReportedAndAsked) {
     const Case cases[] = {
         {"CUSTOMER.dbf", [](const char* p) { ASSERT_EQ(::mkfifo(p, 0644), 0); },
          "(DOS Error 50) DBFNTX/1001  Open error: CUSTOMER.dbf\nOperation: not a regular file (a named pipe)"},
-        {"CUSTOMER.dbt", [](const char* p) { browse_test::fs::create_symlink("/dev/zero", p); },
+        {"CUSTOMER.dbt", [](const char* p) { testsupport::fs::create_symlink("/dev/zero", p); },
          "(DOS Error 50) DBFNTX/1002  Open error: CUSTOMER.dbt\nOperation: not a regular file (a character device)"},
-        {"CUSTOMER.dbf", [](const char* p) { browse_test::fs::create_directory(p); }, ""},
+        {"CUSTOMER.dbf", [](const char* p) { testsupport::fs::create_directory(p); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         WorkDir dir(true);
-        browse_test::fs::remove(c.file);
+        testsupport::fs::remove(c.file);
         c.make(c.file);
         int asked = 0;
         kit::controls::ErrorHandlerOptions opt;
@@ -210,7 +210,7 @@ TEST(ErrorHandler, AnOddTableOrMemoFileIsReportedAndAsked) {
 
 TEST(ErrorHandler, AReportThatCannotBeWrittenIsIgnored) {
     WorkDir dir(false);
-    browse_test::fs::create_directory("error.log");  // nothing can replace a directory
+    testsupport::fs::create_directory("error.log");  // nothing can replace a directory
     int asked = 0;
     kit::controls::ErrorHandlerOptions opt;
     opt.dialog = [&](const kit::TError&, const std::vector<std::string>&, const std::string& path) {
@@ -222,10 +222,10 @@ TEST(ErrorHandler, AReportThatCannotBeWrittenIsIgnored) {
     const kit::ErrorHandler handler = kit::controls::MakeErrorHandler(opt);
     EXPECT_EQ(handler(OpenError(2)), kit::ErrorAnswer::Retry);
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(browse_test::fs::is_directory("error.log"));
+    EXPECT_TRUE(testsupport::fs::is_directory("error.log"));
     // No temporary file is left behind.
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : browse_test::fs::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] const auto& entry : testsupport::fs::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1);
 }
 
@@ -363,8 +363,8 @@ TEST_F(ErrorDialog, ShowReportOpensTheReportOrSaysWhereItIs) {
     WorkDir dir(false);
     reportPath = (dir.path() / "error.log").string();
     kit::controls::WriteErrorReport(reportPath, "report\x1A");
-    const browse_test::fs::path bin = dir.path() / "bin";
-    browse_test::fs::create_directory(bin);
+    const testsupport::fs::path bin = dir.path() / "bin";
+    testsupport::fs::create_directory(bin);
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + savedPath);
     for (const int status : {0, 3}) {
@@ -373,8 +373,8 @@ TEST_F(ErrorDialog, ShowReportOpensTheReportOrSaysWhereItIs) {
             opener << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << (dir.path() / "opened").string()
                    << "\"\nexit " << status << "\n";
         }
-        browse_test::fs::permissions(bin / "xdg-open", browse_test::fs::perms::owner_all);
-        browse_test::fs::remove(dir.path() / "opened");
+        testsupport::fs::permissions(bin / "xdg-open", testsupport::fs::perms::owner_all);
+        testsupport::fs::remove(dir.path() / "opened");
         Run(OpenError(2), [&](QDialog* dlg) {
             auto* where = dlg->findChild<QLabel*>("reportPath");
             ASSERT_NE(where, nullptr);

@@ -33,12 +33,13 @@
 #include "kit/qt/widget_peer.h"
 #include "layout_engine/layout.h"
 #include "table/workarea.h"
-#include "tests/browse/fixture.h"
+#include "tests/support/kit_printers.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
-using browse_test::ReadFile;
-using browse_test::WorkDir;
+using testsupport::ReadFile;
+using testsupport::WorkDir;
 
 const std::vector<std::string> kSampleFields = {"ID",      "FIRST",   "LAST", "STREET", "CITY",
                                                 "STATE",   "ZIP",     "HIREDATE", "MARRIED",
@@ -425,7 +426,7 @@ TEST_F(BrowseLeaf, TableHeldByAnotherOpenerIsRefusedQuietly) {
     Build(true);
     ::close(fd);
     EXPECT_EQ(dialogs, 0);
-    EXPECT_FALSE(browse_test::fs::exists(dir->path() / "error.log"));
+    EXPECT_FALSE(testsupport::fs::exists(dir->path() / "error.log"));
     EXPECT_EQ(alias1, "");
     EXPECT_EQ(alias2, "");
     for (const kit::controls::TXBrowse* b : {b1, b2}) {
@@ -461,7 +462,7 @@ std::string TableBytes(const std::vector<std::tuple<std::string, char, int, int>
     return h + '\r' + records;
 }
 
-void WriteBytes(const browse_test::fs::path& p, const std::string& bytes) {
+void WriteBytes(const testsupport::fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 

@@ -1,142 +1,23 @@
-// The top-level window: New, Activate, size messages from the real widget,
-// the close road, and the creation failure.
+// The top-level window on Qt: New, Activate, size messages from the real
+// widget and the close road. The model window's tests are in tests/kit_core.
 #include <gtest/gtest.h>
 
 #include <QResizeEvent>
 #include <QWindow>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "kit/core/error.h"
 #include "kit/core/window_system.h"
-#include "tests/qt_window/qt_support.h"
+#include "tests/support/qt_support.h"
 
 using kit::Rect;
 using kit::TWindow;
 
 namespace {
 
-constexpr int kDemoStyle = kit::WS_CAPTION | kit::WS_SYSMENU | kit::WS_THICKFRAME |
-                           kit::WS_MINIMIZEBOX | kit::WS_MAXIMIZEBOX | kit::WS_CLIPCHILDREN;
-
 TWindow* NewDemoWindow(TWindow& w) {
     return w.New({}, {}, {}, {}, "testing layout", {}, nullptr, {}, nullptr, nullptr, {}, {}, {}, {},
                  nullptr, {}, true, true, true, true, false, {}, "oWnd");
-}
-
-// Model windows: no window system installed.
-class ModelTopLevel : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = kit::GetWindowSystem();
-        kit::SetWindowSystem(nullptr);
-    }
-    void TearDown() override { kit::SetWindowSystem(saved_); }
-
-private:
-    kit::WindowSystem* saved_ = nullptr;
-};
-
-TEST_F(ModelTopLevel, NewTakesTheDefaultRectangleInTextCells) {
-    struct Case {
-        kit::Arg top, left, bottom, right;
-        std::optional<bool> lPixel;
-        Rect expected;
-    };
-    const Case cases[] = {
-        {{}, {}, {}, {}, false, {32, 16, 545, 289}},
-        {{}, {}, {}, {}, {}, {32, 16, 545, 289}},
-        {1, 1, 10, 40, false, {16, 8, 313, 145}},
-        {10, 20, 109, 319, true, {10, 20, 300, 100}},
-    };
-    for (const auto& c : cases) {
-        TWindow w;
-        w.New(c.top, c.left, c.bottom, c.right, "x", {}, nullptr, {}, nullptr, nullptr, {}, {}, {}, {},
-              nullptr, {}, {}, {}, {}, {}, c.lPixel);
-        EXPECT_EQ(w.WindowRect(), c.expected);
-        EXPECT_EQ(w.nBottom, c.expected.top + c.expected.height - 1);
-        EXPECT_EQ(w.nRight, c.expected.left + c.expected.width - 1);
-    }
-}
-
-TEST_F(ModelTopLevel, NewOfTheDemoWindow) {
-    TWindow w;
-    EXPECT_EQ(NewDemoWindow(w), &w);
-    EXPECT_TRUE(w.HasWindow());
-    EXPECT_TRUE(w.IsTopLevel());
-    EXPECT_EQ(w.Width(), 545);
-    EXPECT_EQ(w.Height(), 289);
-    EXPECT_EQ(w.nBottom, 320);
-    EXPECT_EQ(w.nRight, 560);
-    EXPECT_EQ(w.nStyle, kDemoStyle);
-    EXPECT_EQ(w.cCaption, "testing layout");
-    EXPECT_EQ(w.cVarName, "oWnd");
-    ASSERT_TRUE(w.oBrush);
-    EXPECT_EQ(w.oBrush->nRGBColor, w.nClrPane);
-    EXPECT_EQ(w.oClient, nullptr);
-    EXPECT_FALSE(w.bResized);
-
-    TWindow bare;  // no caption bar: no system menu and no boxes either
-    bare.New({}, {}, {}, {}, "b", {}, nullptr, {}, nullptr, nullptr, {}, {}, {}, {}, nullptr, "NONE",
-             true, false, true, true);
-    EXPECT_EQ(bare.nStyle, kit::WS_CLIPCHILDREN);
-}
-
-TEST_F(ModelTopLevel, ActivateStepsAndCloseRoad) {
-    TWindow w;
-    NewDemoWindow(w);
-    std::vector<std::string> steps;
-    w.bInit = [&](TWindow* o) {
-        steps.push_back(o == &w ? "init" : "init?");
-        return kit::Value{};
-    };
-    w.bResized = [&](kit::Arg t, kit::Arg nw, kit::Arg nh) {
-        steps.push_back(!t && !nw && !nh ? "resize()" : "resize(...)");
-        return kit::Value{};
-    };
-    bool valid = false;
-    w.Activate({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, [&] { return valid; });
-    EXPECT_EQ(steps, (std::vector<std::string>{"init", "resize()"}));
-    EXPECT_EQ(kit::MainWindow(), &w);
-
-    w.SysCommand(kit::SC_CLOSE);  // bValid refuses
-    EXPECT_TRUE(w.HasWindow());
-    valid = true;
-    w.SysCommand(kit::SC_CLOSE);
-    EXPECT_FALSE(w.HasWindow());
-    EXPECT_EQ(kit::MainWindow(), nullptr);
-}
-
-class RefusingWindowSystem : public kit::WindowSystem {
-public:
-    std::unique_ptr<kit::WindowPeer> CreateTopLevel(TWindow&, const kit::TopLevelParams&,
-                                                    std::string& cSysError) override {
-        cSysError = "Out of window handles.";
-        return nullptr;
-    }
-    kit::Color SysColor(int) const override { return 0; }
-    void Show(TWindow&, kit::ShowState) override {}
-    void RunLoop() override {}
-    void PostClose(TWindow&) override {}
-    void PostQuit() override {}
-};
-
-TEST_F(ModelTopLevel, RefusedWindowEndsTheProgramThroughTheErrorHandler) {
-    EXPECT_EXIT(
-        {
-            RefusingWindowSystem ws;
-            kit::SetWindowSystem(&ws);
-            kit::SetErrorHandler([](const kit::TError& e) {
-                std::fprintf(stderr, "%s%s\n", kit::DescriptionLine(e).c_str(), e.cOperation.c_str());
-                return e.lCanDefault ? kit::ErrorAnswer::Default : kit::ErrorAnswer::Retry;
-            });
-            TWindow w;
-            NewDemoWindow(w);
-        },
-        ::testing::ExitedWithCode(1),
-        "\\(DOS Error 0\\) WINKIT/6  Cannot create window or control\n"
-        "Class: TWindow\nCaption: testing layout\nSystem Error: Out of window handles\\.");
 }
 
 // Qt windows, offscreen.

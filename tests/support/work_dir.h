@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-namespace browse_test {
+namespace testsupport {
 
 namespace fs = std::filesystem;
 
@@ -17,7 +17,7 @@ class WorkDir {
 public:
     explicit WorkDir(bool withTable) {
         previous_ = fs::current_path();
-        std::string tmpl = (fs::temp_directory_path() / "browse_test.XXXXXX").string();
+        std::string tmpl = (fs::temp_directory_path() / "test_work.XXXXXX").string();
         dir_ = ::mkdtemp(tmpl.data());
         if (withTable) {
             fs::copy_file(fs::path(SAMPLE_DATA_DIR) / "CUSTOMER.dbf", dir_ / "CUSTOMER.dbf");
@@ -45,4 +45,4 @@ inline std::string ReadFile(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace browse_test
+}  // namespace testsupport

@@ -20,7 +20,7 @@
 #include "kit/core/error.h"
 #include "layout_engine/layout.h"
 #include "table/workarea.h"
-#include "tests/qt_window/qt_support.h"
+#include "tests/support/qt_support.h"
 #include "tests/support/window_names.h"
 
 using kit::Rect;
