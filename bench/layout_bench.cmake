@@ -1,1 +1,0 @@
-target_link_libraries(layout_bench PRIVATE layout_engine)

@@ -1,1 +1,0 @@
-target_link_libraries(qt_layout_bench PRIVATE layout_engine kit_qt)
