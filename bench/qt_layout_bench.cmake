@@ -1,1 +1,1 @@
-target_link_libraries(qt_layout_bench PRIVATE layout_engine kit_qt)
+target_link_libraries(qt_layout_bench PRIVATE demo_tree layout_engine kit_qt)
