@@ -116,9 +116,9 @@ void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
     }
     if (!span) return;
     if (horizontal)
-        Move(0, span->nOffset, span->nSize, nNewHeight);
+        MoveTo(0, span->nOffset, span->nSize, nNewHeight);
     else
-        Move(span->nOffset, 0, nNewWidth, span->nSize);
+        MoveTo(span->nOffset, 0, nNewWidth, span->nSize);
 }
 
 }  // namespace layout
