@@ -24,6 +24,14 @@ int Edge(int start, int length) {
     return static_cast<int>(std::clamp<long long>(e, INT_MIN, INT_MAX));
 }
 
+// ToPixels with the common case first: a value whose whole part fits in an
+// int converts directly (the conversion drops the fraction toward zero);
+// NaN and values out of range take the general way.
+inline int Pixels(double v) {
+    if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int>(v);
+    return ToPixels(v);
+}
+
 // An Arg holding v. Built field by field, as the compiler does for Arg(v),
 // the value is written to memory in two parts and read back whole to be
 // passed in a register, which stalls the processor's store forwarding on
@@ -119,10 +127,10 @@ void TWindow::Move(std::optional<double> nTop, std::optional<double> nLeft,
 }
 
 void TWindow::MoveTo(double nTop, double nLeft, double nWidth, double nHeight) {
-    const int top = ToPixels(nTop);
-    const int left = ToPixels(nLeft);
-    int width = ToPixels(nWidth);
-    int height = ToPixels(nHeight);
+    const int top = Pixels(nTop);
+    const int left = Pixels(nLeft);
+    int width = Pixels(nWidth);
+    int height = Pixels(nHeight);
     if (width == 0) {
         width = rect_.width;
         height = rect_.height;
