@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <type_traits>
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "kit/core/window_system.h"
 
@@ -139,7 +139,9 @@ void TWindow::MoveTo(double nTop, double nLeft, double nWidth, double nHeight) {
     CoorsUpdate();
 }
 
-void TWindow::ApplyRect(const Rect& r, int nSizeType) { SetRect(r.top, r.left, r.width, r.height, nSizeType); }
+void TWindow::ApplyRect(const Rect& r, int nSizeType) {
+    SetRect(r.top, r.left, r.width, r.height, nSizeType);
+}
 
 void TWindow::SetRect(int top, int left, int width, int height, int nSizeType) {
     // Field by field: a Rect just written to the stack and read back whole

@@ -193,6 +193,7 @@ protected:
     // Applies a new rectangle, tells the peer, delivers the size message when
     // the size changed. Used by Move and by a user's resize of a model window.
     void ApplyRect(const Rect& r, int nSizeType);
+    // ApplyRect with the rectangle's numbers as they are computed.
     void SetRect(int top, int left, int width, int height, int nSizeType);
 
     Margins frame_;
