@@ -3,8 +3,9 @@
 // no spacing, no margins) and with the floor: bare QWidget::setGeometry calls
 // on a copy of the engine's widget tree with the rectangles the engine gave,
 // in the order in which the engine gives them.
-// Trees: the demo's (nine layouts and five contents), a 32 by 32 grid, 256
-// and 4096 siblings, and a chain of 100 layouts each inside the one before.
+// Trees: the demo's (the program's own shape, a panel in each of its five
+// leaves), a 32 by 32 grid, 256 and 4096 siblings, and a chain of 100
+// layouts each inside the one before.
 // Every pass switches between two sizes at which every widget changes size,
 // and the event loop runs between two passes (untimed), as it does between
 // two resizes of a real window: posted events are handled and the widgets
@@ -25,6 +26,7 @@
 #include "kit/qt/toplevel.h"
 #include "kit/qt/widget_peer.h"
 #include "bench/layout_ratios.h"
+#include "demo_window/demo_tree.h"
 #include "layout_engine/layout.h"
 
 using layout::TLayout;
@@ -41,13 +43,15 @@ struct EngineTree {
     TLayout* root = nullptr;
 };
 
-EngineTree NewEngineTree(const std::function<void(TLayout*)>& build) {
+// Builds a tree on a window and returns its root layout.
+using Builder = std::function<TLayout*(kit::TWindow*)>;
+
+EngineTree NewEngineTree(const Builder& build) {
     EngineTree t;
     t.main = std::make_unique<kit::TWindow>();
     t.main->New(0, 0, 1200, 1400, "bench", {}, nullptr, {}, nullptr, nullptr, {}, {}, {}, {}, nullptr, {},
                 true, true, true, true, true);
-    t.root = (new TLayout)->New(t.main.get());
-    build(t.root);
+    t.root = build(t.main.get());
     kit::qt::TopLevelOf(t.main.get())->show();
     QCoreApplication::processEvents();
     return t;
@@ -55,17 +59,18 @@ EngineTree NewEngineTree(const std::function<void(TLayout*)>& build) {
 
 kit::TPanel* Content(kit::TWindow* parent) { return (new kit::TPanel)->New(0, 0, 9, 9, parent); }
 
-void BuildDemo(TLayout* root) {
-    auto* h1 = root->addHLayout(75);
-    h1->oClient = Content(h1);
-    auto* h2 = root->addHLayout();
-    h2->addVLayout();
-    h2->addVLayout();
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 2; ++c) {
-            auto* leaf = h2->aVLayout[r]->addHLayout();
-            leaf->oClient = Content(leaf);
-        }
+// The program's own tree, a plain panel in each leaf.
+TLayout* BuildDemo(kit::TWindow* main) {
+    return BuildDemoTree(main, DemoLeafFillers::Uniform([](TLayout* leaf) { leaf->oClient = Content(leaf); }))
+        .at("MAIN");
+}
+
+// A builder of a root layout made on the window and filled by fill.
+template <void (*fill)(TLayout*)>
+TLayout* OnRoot(kit::TWindow* main) {
+    TLayout* root = (new TLayout)->New(main);
+    fill(root);
+    return root;
 }
 
 void BuildGrid(TLayout* root) {
@@ -208,7 +213,7 @@ bool g_events = true;
 
 void Events() { QCoreApplication::processEvents(); }
 
-void RunCase(const std::string& name, const std::function<void(TLayout*)>& build, QWidget* (*qt)(QWidget*),
+void RunCase(const std::string& name, const Builder& build, QWidget* (*qt)(QWidget*),
              Size2 a, Size2 b, int rounds) {
     Case c;
     c.sizes[0] = a;
@@ -289,17 +294,17 @@ int main(int argc, char** argv) {
                     g_events ? "yes" : "no");
         struct Tree {
             const char* name;
-            std::function<void(TLayout*)> build;
+            Builder build;
             QWidget* (*qt)(QWidget*);
             Size2 a, b;
         };
         const Tree trees[] = {
             // Demo: main-window client areas of 600 by 400 and 801 by 451.
             {"demo", BuildDemo, QtDemo, {602, 403}, {803, 454}},
-            {"grid32", BuildGrid, QtGrid, {1002, 803}, {1102, 903}},
-            {"siblings256", BuildSiblings<256>, QtSiblings<256>, {1002, 803}, {1102, 903}},
-            {"siblings4096", BuildSiblings<4096>, QtSiblings<4096>, {8002, 803}, {9102, 903}},
-            {"chain100", BuildChain, QtChain, {1002, 803}, {1102, 903}},
+            {"grid32", OnRoot<BuildGrid>, QtGrid, {1002, 803}, {1102, 903}},
+            {"siblings256", OnRoot<BuildSiblings<256>>, QtSiblings<256>, {1002, 803}, {1102, 903}},
+            {"siblings4096", OnRoot<BuildSiblings<4096>>, QtSiblings<4096>, {8002, 803}, {9102, 903}},
+            {"chain100", OnRoot<BuildChain>, QtChain, {1002, 803}, {1102, 903}},
         };
         for (const Tree& t : trees)
             if (only.empty() || only == t.name) RunCase(t.name, t.build, t.qt, t.a, t.b, rounds);

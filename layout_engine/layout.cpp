@@ -84,6 +84,16 @@ void TLayout::calculeVertical(double nNewWidth, double nNewHeight) {
     Place(false, nNewWidth, nNewHeight);
 }
 
+void TLayout::PrefetchForPlacement() const {
+    const char* p = reinterpret_cast<const char*>(this);
+    __builtin_prefetch(p);       // the vtable pointer and the kit's first members
+    __builtin_prefetch(p + 64);  // the rest of them: rectangle, peer
+    __builtin_prefetch(&bOnResize);
+    __builtin_prefetch(&nType);
+    __builtin_prefetch(&lFixed);
+    __builtin_prefetch(&parentSeen_);
+}
+
 void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
     // Whatever ran before (the toolkit's painting, say) may have left the
     // vector registers in a state that slows the double arithmetic below.
@@ -115,10 +125,15 @@ void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
         span = PlaceAmong(list, nId, available, fixCount, fixTotal, entryOf);
     }
     if (!span) return;
+    // The sibling placed next (the hooks run last-created first) is read right
+    // after this move, which runs the toolkit's code for this window first:
+    // start bringing in the parts of it that the kit and the hook read.
+    if (listIndex_ > 0 && listIndex_ < list.size() && list[listIndex_] == this)
+        list[listIndex_ - 1]->PrefetchForPlacement();
     if (horizontal)
-        Move(0, span->nOffset, span->nSize, nNewHeight);
+        MoveTo(0, span->nOffset, span->nSize, nNewHeight);
     else
-        Move(span->nOffset, 0, nNewWidth, span->nSize);
+        MoveTo(span->nOffset, 0, nNewWidth, span->nSize);
 }
 
 }  // namespace layout

@@ -90,6 +90,8 @@ public:
 private:
     TLayout* AddChild(std::optional<double> nSize, int nRole);
     void Place(bool horizontal, double nNewWidth, double nNewHeight);
+    // Asks the processor to load what placing this layout reads first.
+    void PrefetchForPlacement() const;
 };
 
 }  // namespace layout

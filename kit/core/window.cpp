@@ -3,9 +3,11 @@
 #include "kit/core/pixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "kit/core/window_system.h"
 
@@ -20,6 +22,43 @@ PeerFactory* g_peerFactory = nullptr;
 int Edge(int start, int length) {
     const long long e = static_cast<long long>(start) + length - 1;
     return static_cast<int>(std::clamp<long long>(e, INT_MIN, INT_MAX));
+}
+
+// ToPixels with the common case first: a value whose whole part fits in an
+// int converts directly (the conversion drops the fraction toward zero);
+// NaN and values out of range take the general way.
+inline int Pixels(double v) {
+    if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int>(v);
+    return ToPixels(v);
+}
+
+// An Arg holding v. Built field by field, as the compiler does for Arg(v),
+// the value is written to memory in two parts and read back whole to be
+// passed in a register, which stalls the processor's store forwarding on
+// every size message; this builds it in a register where Arg has the layout
+// of {int, bool}, which is checked once.
+struct ArgBits {
+    int value;
+    bool engaged;
+};
+
+bool ArgBitsMatch() {
+    if constexpr (sizeof(ArgBits) != sizeof(Arg) || !std::is_trivially_copyable_v<Arg>) {
+        return false;
+    } else {
+        const Arg a = std::bit_cast<Arg>(ArgBits{-12345, true});
+        const Arg b = std::bit_cast<Arg>(ArgBits{7, false});
+        return a.has_value() && *a == -12345 && !b.has_value();
+    }
+}
+
+const bool g_argBits = ArgBitsMatch();
+
+inline Arg Given(int v) {
+    if constexpr (sizeof(ArgBits) == sizeof(Arg) && std::is_trivially_copyable_v<Arg>) {
+        if (g_argBits) return std::bit_cast<Arg>(ArgBits{v, true});
+    }
+    return v;
 }
 
 }  // namespace
@@ -79,19 +118,39 @@ void TWindow::SetHeight(double v) {
 
 void TWindow::Move(std::optional<double> nTop, std::optional<double> nLeft,
                    std::optional<double> nWidth, std::optional<double> nHeight) {
-    Rect r{ToPixels(nTop.value_or(Top())), ToPixels(nLeft.value_or(Left())),
-           ToPixels(nWidth.value_or(Width())), ToPixels(nHeight.value_or(Height()))};
-    if (r.width == 0) {
-        r.width = rect_.width;
-        r.height = rect_.height;
+    // The current values are read in this order, whether needed or not.
+    const double top = nTop.value_or(Top());
+    const double left = nLeft.value_or(Left());
+    const double width = nWidth.value_or(Width());
+    const double height = nHeight.value_or(Height());
+    MoveTo(top, left, width, height);
+}
+
+void TWindow::MoveTo(double nTop, double nLeft, double nWidth, double nHeight) {
+    const int top = Pixels(nTop);
+    const int left = Pixels(nLeft);
+    int width = Pixels(nWidth);
+    int height = Pixels(nHeight);
+    if (width == 0) {
+        width = rect_.width;
+        height = rect_.height;
     }
-    ApplyRect(r, SIZE_RESTORED);
+    SetRect(top, left, width, height, SIZE_RESTORED);
     CoorsUpdate();
 }
 
 void TWindow::ApplyRect(const Rect& r, int nSizeType) {
-    const bool sized = r.width != rect_.width || r.height != rect_.height;
-    rect_ = r;
+    SetRect(r.top, r.left, r.width, r.height, nSizeType);
+}
+
+void TWindow::SetRect(int top, int left, int width, int height, int nSizeType) {
+    // Field by field: a Rect just written to the stack and read back whole
+    // would stall store forwarding on every move.
+    const bool sized = width != rect_.width || height != rect_.height;
+    rect_.top = top;
+    rect_.left = left;
+    rect_.width = width;
+    rect_.height = height;
     if (peer_) peer_->SetGeometry(rect_);
     if (sized) {
         Size c = ClientSize();
@@ -101,7 +160,7 @@ void TWindow::ApplyRect(const Rect& r, int nSizeType) {
 
 void TWindow::SizeMessage(int nSizeType, int nWidth, int nHeight) {
     if (!created_ || creating_) return;
-    ReSize(nSizeType, nWidth, nHeight);
+    ReSize(Given(nSizeType), Given(nWidth), Given(nHeight));
 }
 
 void TWindow::ReSize(Arg nSizeType, Arg nNewWidth, Arg nNewHeight) {
@@ -124,9 +183,9 @@ void TWindow::AdjClient() {
     const Size c = ClientSize();
     // In double: Move saturates a size past the int range.
     if (IsTopLevel())
-        oClient->Move(-1, -1, c.width + 2.0, c.height + 3.0);
+        oClient->MoveTo(-1, -1, c.width + 2.0, c.height + 3.0);
     else
-        oClient->Move(0, 0, c.width, c.height + 1.0);
+        oClient->MoveTo(0, 0, c.width, c.height + 1.0);
 }
 
 Size TWindow::ClientSize() const {

@@ -147,13 +147,24 @@ public:
     virtual void Destroy();
 
     // --- members -------------------------------------------------------------
+    // Those that every move and size message of a child reads come first, with
+    // the protected rectangle, flags and peer right after them: a resize pass
+    // touches a few cache lines per window instead of one at each end.
     TWindow* oWnd = nullptr;                 // parent; nullptr for a top-level window
-    std::vector<TWindow*> aControls;         // registered children, in creation order
-    int nId = 0;                             // control id
     TWindow* oClient = nullptr;              // stretched over the client area at every resize
     ResizeBlock bResized;                    // resize callback
+    int nId = 0;                             // control id
     int nBottom = 0;                         // bottom edge, inclusive
     int nRight = 0;                          // right edge, inclusive
+
+protected:
+    bool created_ = false;
+    bool creating_ = false;
+    Rect rect_;
+    std::unique_ptr<WindowPeer> peer_;
+
+public:
+    std::vector<TWindow*> aControls;         // registered children, in creation order
     std::string cVarName;
     std::string cCaption;
     int nStyle = 0;
@@ -176,15 +187,16 @@ protected:
     // default asks the installed PeerFactory (none: a model window); controls
     // with a native widget of their own override it.
     virtual std::unique_ptr<WindowPeer> CreatePeer();
+    // Move with all four arguments given: what the layout and the fitting of
+    // oClient call, with no optional to build and unpack per window.
+    void MoveTo(double nTop, double nLeft, double nWidth, double nHeight);
     // Applies a new rectangle, tells the peer, delivers the size message when
     // the size changed. Used by Move and by a user's resize of a model window.
     void ApplyRect(const Rect& r, int nSizeType);
+    // ApplyRect with the rectangle's numbers as they are computed.
+    void SetRect(int top, int left, int width, int height, int nSizeType);
 
-    Rect rect_;
     Margins frame_;
-    bool created_ = false;
-    bool creating_ = false;
-    std::unique_ptr<WindowPeer> peer_;
 
 private:
     std::vector<std::unique_ptr<TWindow>> owned_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <ostream>
 #include <string>
@@ -60,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{1, 2, 0.9, 99, {1, 2, 40, 30}, false},               // 0.9 becomes 0
                       MoveCase{1, 2, 40, 0, {1, 2, 40, 0}, true},                   // height 0 applied
                       MoveCase{0, 75, -73, 3, {0, 75, -73, 3}, true},               // negative applied
-                      MoveCase{0, 0, 1e12, -1e12, {0, 0, 2147483647, -2147483648}, true}));
+                      MoveCase{0, 0, 1e12, -1e12, {0, 0, 2147483647, -2147483648}, true},
+                      // the edges of the int range, from either side
+                      MoveCase{2147483647.9, -2147483648.9, 2147483648.0, -2147483649.0,
+                               {2147483647, -2147483648, 2147483647, -2147483648}, true},
+                      MoveCase{NAN, -0.9, 40, 30, {0, 0, 40, 30}, false}));  // NaN gives 0
 
 TEST(Kit, ResizeRefreshesCoordinatesThenFitsClientThenCallsBack) {
     auto main = MakeMainWindow();
