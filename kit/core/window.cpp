@@ -1,14 +1,9 @@
 #include "kit/core/window.h"
 
-#include "kit/core/pixels.h"
-
 #include <algorithm>
-#include <bit>
-#include <cctype>
 #include <climits>
-#include <cmath>
-#include <type_traits>
 
+#include "kit/core/pixels.h"
 #include "kit/core/window_system.h"
 
 namespace kit {
@@ -30,35 +25,6 @@ int Edge(int start, int length) {
 inline int Pixels(double v) {
     if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int>(v);
     return ToPixels(v);
-}
-
-// An Arg holding v. Built field by field, as the compiler does for Arg(v),
-// the value is written to memory in two parts and read back whole to be
-// passed in a register, which stalls the processor's store forwarding on
-// every size message; this builds it in a register where Arg has the layout
-// of {int, bool}, which is checked once.
-struct ArgBits {
-    int value;
-    bool engaged;
-};
-
-bool ArgBitsMatch() {
-    if constexpr (sizeof(ArgBits) != sizeof(Arg) || !std::is_trivially_copyable_v<Arg>) {
-        return false;
-    } else {
-        const Arg a = std::bit_cast<Arg>(ArgBits{-12345, true});
-        const Arg b = std::bit_cast<Arg>(ArgBits{7, false});
-        return a.has_value() && *a == -12345 && !b.has_value();
-    }
-}
-
-const bool g_argBits = ArgBitsMatch();
-
-inline Arg Given(int v) {
-    if constexpr (sizeof(ArgBits) == sizeof(Arg) && std::is_trivially_copyable_v<Arg>) {
-        if (g_argBits) return std::bit_cast<Arg>(ArgBits{v, true});
-    }
-    return v;
 }
 
 }  // namespace
@@ -160,7 +126,7 @@ void TWindow::SetRect(int top, int left, int width, int height, int nSizeType) {
 
 void TWindow::SizeMessage(int nSizeType, int nWidth, int nHeight) {
     if (!created_ || creating_) return;
-    ReSize(Given(nSizeType), Given(nWidth), Given(nHeight));
+    ReSize(nSizeType, nWidth, nHeight);
 }
 
 void TWindow::ReSize(Arg nSizeType, Arg nNewWidth, Arg nNewHeight) {
