@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/stats.h"
 #include "controls/browse_widget.h"
 #include "controls/error_handler.h"
 #include "demo_window/main_procedure.h"
@@ -157,14 +158,8 @@ Run Launch(const std::string& dir) {
     return {f.firstPaintClock - start, static_cast<double>(ru.ru_maxrss) / 1024.0, f.pageDownSeconds, f.firstRow};
 }
 
-struct Stat {
-    double min, median;
-};
-Stat MinMedian(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
-}
+using bench::MinMedian;
+using bench::Stat;
 
 void Times(const char* what, const std::vector<double>& v, double unit, const char* unitName) {
     const Stat s = MinMedian(v);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/stats.h"
+
 namespace bench {
 
 struct Side {
@@ -23,17 +25,11 @@ struct Timings {
     std::vector<std::string> names;
     std::vector<std::vector<double>> seconds;  // [side][round]: mean time of one pass
 
-    double Median(size_t side) const { return MedianOf(seconds[side]); }
+    double Median(size_t side) const { return MinMedian(seconds[side]).median; }
     // Min and median over the rounds of side a's time / side b's time.
     std::pair<double, double> Ratio(size_t a, size_t b) const {
-        std::vector<double> r;
-        for (size_t i = 0; i < seconds[a].size(); ++i) r.push_back(seconds[a][i] / seconds[b][i]);
-        return {*std::min_element(r.begin(), r.end()), MedianOf(r)};
-    }
-    static double MedianOf(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        const Stat s = MinMedian(Ratios(seconds[a], seconds[b]));
+        return {s.min, s.median};
     }
 };
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/stats.h"
 #include "controls/browse.h"
 #include "controls/browse_widget.h"
 #include "kit/core/window.h"
@@ -115,11 +116,6 @@ void Open(Side& s, const fs::path& dbf, const std::string& alias) {
     for (int i = 0; i < 3; ++i) s.Pass();  // warm: fonts, caches
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,19 +161,15 @@ int main(int argc, char** argv) {
                 foreign += paints() - before - kPassesPerRound;
             }
         }
-        for (Side* s : sides)
-            std::printf("%-12s per resize: min %8.3f ms, median %8.3f ms\n", s->name,
-                        *std::min_element(s->rounds.begin(), s->rounds.end()) * 1e3, Median(s->rounds) * 1e3);
-        if (foreign != 0) std::printf("warning: %d paints of other browses fell into the timed passes\n", foreign);
-        std::vector<double> ratio, floorRatio;
-        for (int r = 0; r < kRounds; ++r) {
-            ratio.push_back(subject.rounds[r] / peer.rounds[r]);
-            floorRatio.push_back(floor.rounds[r] / peer.rounds[r]);
+        for (Side* s : sides) {
+            const bench::Stat t = bench::MinMedian(s->rounds);
+            std::printf("%-12s per resize: min %8.3f ms, median %8.3f ms\n", s->name, t.min * 1e3, t.median * 1e3);
         }
-        std::printf("1 MiB memo / 1 KiB memo: min %.3f, median %.3f (goal: within 1.2)\n",
-                    *std::min_element(ratio.begin(), ratio.end()), Median(ratio));
-        std::printf("floor / 1 KiB memo:      min %.3f, median %.3f\n",
-                    *std::min_element(floorRatio.begin(), floorRatio.end()), Median(floorRatio));
+        if (foreign != 0) std::printf("warning: %d paints of other browses fell into the timed passes\n", foreign);
+        const bench::Stat ratio = bench::MinMedian(bench::Ratios(subject.rounds, peer.rounds));
+        const bench::Stat floorRatio = bench::MinMedian(bench::Ratios(floor.rounds, peer.rounds));
+        std::printf("1 MiB memo / 1 KiB memo: min %.3f, median %.3f (goal: within 1.2)\n", ratio.min, ratio.median);
+        std::printf("floor / 1 KiB memo:      min %.3f, median %.3f\n", floorRatio.min, floorRatio.median);
         for (Side* s : sides) s->wnd.reset();
         table::CloseAll();
     }

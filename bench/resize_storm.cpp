@@ -32,6 +32,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "bench/stats.h"
 #include "controls/error_handler.h"
 #include "controls/title.h"
 #include "demo_window/main_procedure.h"
@@ -101,14 +102,8 @@ private:
     bool inside_ = false;
 };
 
-struct Stat {
-    double min, median;
-};
-Stat MinMedian(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
-}
+using bench::MinMedian;
+using bench::Stat;
 
 constexpr int kSteps = 200;
 

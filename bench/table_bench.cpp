@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/stats.h"
 #include "table/codepage.h"
 #include "table/dbf.h"
 
@@ -275,14 +276,8 @@ double Seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-struct Stat {
-    double min, median;
-};
-Stat MinMedian(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
-}
+using bench::MinMedian;
+using bench::Stat;
 
 // Runs the sides in alternating order for `rounds` rounds; returns the time
 // of each side in each round.
