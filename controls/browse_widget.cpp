@@ -370,8 +370,7 @@ void BrowseWidget::mousePressEvent(QMouseEvent* e) {
         const auto mods = e->modifiers();
         browse_->ClickRow(row, mods & Qt::ControlModifier, mods & Qt::ShiftModifier);
     } else if (e->button() == Qt::RightButton && browse_->bRClicked) {
-        browse_->bRClicked(static_cast<int>(row), static_cast<int>(e->position().x()),
-                           static_cast<int>(e->modifiers()));
+        browse_->bRClicked(y, static_cast<int>(e->position().x()), static_cast<int>(e->modifiers()));
     }
 }
 

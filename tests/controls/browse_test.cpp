@@ -379,6 +379,26 @@ TEST_F(BrowseLeaf, NothingEditsTheTable) {
     EXPECT_EQ(ReadFile(dir->path() / "CUSTOMER.dbt"), dbt);
 }
 
+// The mouse blocks get the pointer's position in pixels (row, column), the
+// right click as the double click, whatever the row under it.
+TEST_F(BrowseLeaf, MouseBlocksGetThePointerPosition) {
+    Build(true);
+    Resize(800, 600);
+    auto* w = W(b1);
+    std::vector<std::pair<int, int>> seen;
+    auto record = [&](int nRow, int nCol, int) {
+        seen.emplace_back(nRow, nCol);
+        return kit::Value{};
+    };
+    b1->bLDblClick = record;
+    b1->bRClicked = record;
+    const QPoint at = w->RowRect(3).center();
+    QTest::mouseDClick(w->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(w->viewport(), Qt::RightButton, {}, at);
+    const std::pair<int, int> expected{at.y(), at.x()};
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{expected, expected}));
+}
+
 TEST_F(BrowseLeaf, WithoutTheTableEachCallDefaultsToOneEmptyColumnA) {
     Build(false);
     ASSERT_EQ(errors.size(), 2u);
