@@ -250,7 +250,9 @@ TEST(ErrorHandlerDeathTest, QuitAndEarlyRetryExitWithCode1) {
     for (DialogChoice choice : {DialogChoice::Quit, DialogChoice::Retry, DialogChoice::Closed}) {
         EXPECT_EXIT(
             {
+                // The child ends without destructors: its end actions clean up.
                 WorkDir dir(false);
+                kit::AtProgramEnd([path = dir.path()] { std::filesystem::remove_all(path); });
                 kit::controls::ErrorHandlerOptions opt;
                 opt.dialog = [choice](const kit::TError&, const std::vector<std::string>&,
                                       const std::string&) { return choice; };
