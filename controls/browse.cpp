@@ -69,10 +69,8 @@ bool TXBrowse::SetAlias(const std::string& cAliasName, bool lAddCols) {
 void TXBrowse::CreateFromCode() {
     if (HasWindow() || !oWnd || !oWnd->HasWindow()) return;
 
-    nId = GetNewId();
     nStyle |= WS_VSCROLL | WS_HSCROLL;
-    CreateChildWindow(rect_);
-    oWnd->AddControl(this);
+    CreateControl(rect_);
 
     // The binding: a browse without a data source takes the current work area.
     if (cAlias.empty()) {

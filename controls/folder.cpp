@@ -300,11 +300,7 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
 
     const Origin at = ControlOrigin(nTop_, nLeft_, lPixel_.value_or(false));
     oWnd = parent;
-    if (!parent || !parent->HasWindow()) return this;
-
-    nId = GetNewId();
-    CreateChildWindow({at.top, at.left, nWidth_.value_or(300), nHeight_.value_or(200)});
-    parent->AddControl(this);
+    if (!CreateControl({at.top, at.left, nWidth_.value_or(300), nHeight_.value_or(200)})) return this;
     MeasureTabs();
 
     const Rect pageRect = PageRect();

@@ -202,13 +202,10 @@ TTitle* TTitle::New(TWindow* parent, std::optional<double> nTop, std::optional<d
     nBottom = ToPixels(bottom);
     nRight = ToPixels(right);
     oWnd = parent;
-    if (parent && parent->HasWindow()) {
-        nId = GetNewId();
-        CreateChildWindow({ToPixels(top), ToPixels(left), ToPixels(right - left + 1),
-                           ToPixels(bottom - top + 1)});
-        parent->AddControl(this);
+    // The edges from the created rectangle, as a move would leave them.
+    if (CreateControl({ToPixels(top), ToPixels(left), ToPixels(right - left + 1),
+                       ToPixels(bottom - top + 1)}))
         CoorsUpdate();
-    }
     return this;
 }
 

@@ -205,6 +205,16 @@ private:
 class TControl : public TWindow {
 public:
     bool ISKINDOF(std::string_view cName) const override;
+
+protected:
+    // Whether CreateControl takes the next control id or keeps nId as it is.
+    enum class IdRule { New, Keep };
+    // Creates the control's window at r inside its parent oWnd and registers
+    // it in the parent's aControls, taking the next control id first unless
+    // told to keep nId. While oWnd has no window, creates nothing, takes no id
+    // and returns false. nBottom and nRight stay as they are: a control that
+    // wants them refreshed from r calls CoorsUpdate itself.
+    bool CreateControl(const Rect& r, IdRule id = IdRule::New);
 };
 
 // A child window without a border that clips its children; its client area is
