@@ -49,11 +49,11 @@ BrowseWidget* TXBrowse::Widget() const {
 }
 
 std::unique_ptr<WindowPeer> TXBrowse::CreatePeer() {
-    QWidget* parent = qt::WidgetOf(oWnd);
-    if (!parent) return nullptr;
-    auto* w = new BrowseWidget(parent, this);
-    w->show();
-    return std::make_unique<qt::WidgetPeer>(w);
+    return qt::ChildPeer(oWnd, [this](QWidget* parent) {
+        auto* w = new BrowseWidget(parent, this);
+        w->show();
+        return w;
+    });
 }
 
 bool TXBrowse::SetAlias(const std::string& cAliasName, bool lAddCols) {

@@ -216,11 +216,11 @@ TDialog* TDialog::New(TWindow* oParent, const Rect& r, std::shared_ptr<TBrush> o
 }
 
 std::unique_ptr<WindowPeer> TDialog::CreatePeer() {
-    QWidget* parent = qt::WidgetOf(oWnd);
-    if (!parent) return nullptr;
-    auto* w = new PageWidget(parent, oBrush);
-    w->hide();
-    return std::make_unique<qt::WidgetPeer>(w);
+    return qt::ChildPeer(oWnd, [this](QWidget* parent) {
+        auto* w = new PageWidget(parent, oBrush);
+        w->hide();
+        return w;
+    });
 }
 
 // --- TFolderEx -----------------------------------------------------------------
@@ -321,11 +321,11 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
 }
 
 std::unique_ptr<WindowPeer> TFolderEx::CreatePeer() {
-    QWidget* parent = qt::WidgetOf(oWnd);
-    if (!parent) return nullptr;
-    auto* w = new FolderWidget(this, parent);
-    w->show();
-    return std::make_unique<qt::WidgetPeer>(w);
+    return qt::ChildPeer(oWnd, [this](QWidget* parent) {
+        auto* w = new FolderWidget(this, parent);
+        w->show();
+        return w;
+    });
 }
 
 void TFolderEx::MeasureTabs() {

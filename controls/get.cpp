@@ -100,11 +100,11 @@ TGet* TGet::New(std::optional<double> nRow, std::optional<double> nCol, SetGetBl
 }
 
 std::unique_ptr<WindowPeer> TGet::CreatePeer() {
-    QWidget* parent = qt::WidgetOf(oWnd);
-    if (!parent) return nullptr;
-    auto* e = new QLineEdit(parent);
-    e->show();
-    return std::make_unique<qt::WidgetPeer>(e);
+    return qt::ChildPeer(oWnd, [](QWidget* parent) {
+        auto* e = new QLineEdit(parent);
+        e->show();
+        return e;
+    });
 }
 
 std::string TGet::GetText() const {

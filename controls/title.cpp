@@ -233,11 +233,11 @@ TTitleText& TTitle::AddText(std::optional<double> nRow, std::optional<double> nC
 }
 
 std::unique_ptr<WindowPeer> TTitle::CreatePeer() {
-    QWidget* parentWidget = qt::WidgetOf(oWnd);
-    if (!parentWidget) return nullptr;
-    auto* w = new TitleWidget(parentWidget, this);
-    w->show();
-    return std::make_unique<qt::WidgetPeer>(w);
+    return qt::ChildPeer(oWnd, [this](QWidget* parent) {
+        auto* w = new TitleWidget(parent, this);
+        w->show();
+        return w;
+    });
 }
 
 TTitle::PaintInputs TTitle::Inputs(const QPainter& painter) const {
