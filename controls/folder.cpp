@@ -227,19 +227,19 @@ std::unique_ptr<WindowPeer> TDialog::CreatePeer() {
 
 TFolderEx::TFolderEx() = default;
 
-TFolderEx::~TFolderEx() {
-    hotKeys_.reset();
-    if (auto* w = dynamic_cast<FolderWidget*>(qt::WidgetOf(this))) w->Detach();
-    aDialogs.clear();
-    pages_.clear();
-}
+// The pages go with the window's owned children, after the folder's members.
+TFolderEx::~TFolderEx() { Detach(); }
 
 void TFolderEx::Destroy() {
     if (!HasWindow()) return;
-    hotKeys_.reset();
-    if (auto* w = dynamic_cast<FolderWidget*>(qt::WidgetOf(this))) w->Detach();
+    Detach();
     for (TDialog* page : aDialogs) page->Destroy();
     TControl::Destroy();
+}
+
+void TFolderEx::Detach() {
+    hotKeys_.reset();
+    if (auto* w = dynamic_cast<FolderWidget*>(qt::WidgetOf(this))) w->Detach();
 }
 
 bool TFolderEx::ISKINDOF(std::string_view cName) const {
@@ -309,7 +309,7 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
         page->New(this, pageRect, oBrush);
         if (QWidget* pw = qt::WidgetOf(page.get())) pw->setVisible(i == nOption);
         aDialogs.push_back(page.get());
-        pages_.push_back(std::move(page));
+        OwnChild(std::move(page));
     }
     if (lAdjust) parent->oClient = this;
     if (qt::WidgetOf(this) && QCoreApplication::instance()) {

@@ -170,6 +170,8 @@ void TWindow::AddControl(TWindow* child) {
     owned_.emplace_back(child);
 }
 
+void TWindow::OwnChild(std::unique_ptr<TWindow> child) { owned_.push_back(std::move(child)); }
+
 void TWindow::SetPeer(std::unique_ptr<WindowPeer> peer) {
     peer_ = std::move(peer);
     if (peer_) peer_->SetGeometry(rect_);

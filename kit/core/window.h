@@ -195,6 +195,10 @@ protected:
     void ApplyRect(const Rect& r, int nSizeType);
     // ApplyRect with the rectangle's numbers as they are computed.
     void SetRect(int top, int left, int width, int height, int nSizeType);
+    // Takes ownership of a child that is not one of the registered controls
+    // (a folder's pages): it is deleted with this window, newest first, like
+    // the children in aControls, but Destroy does not reach it.
+    void OwnChild(std::unique_ptr<TWindow> child);
 
     Margins frame_;
 
