@@ -49,11 +49,11 @@ BrowseWidget* TXBrowse::Widget() const {
 }
 
 std::unique_ptr<WindowPeer> TXBrowse::CreatePeer() {
-    QWidget* parent = qt::WidgetOf(oWnd);
-    if (!parent) return nullptr;
-    auto* w = new BrowseWidget(parent, this);
-    w->show();
-    return std::make_unique<qt::WidgetPeer>(w);
+    return qt::ChildPeer(oWnd, [this](QWidget* parent) {
+        auto* w = new BrowseWidget(parent, this);
+        w->show();
+        return w;
+    });
 }
 
 bool TXBrowse::SetAlias(const std::string& cAliasName, bool lAddCols) {
@@ -69,10 +69,8 @@ bool TXBrowse::SetAlias(const std::string& cAliasName, bool lAddCols) {
 void TXBrowse::CreateFromCode() {
     if (HasWindow() || !oWnd || !oWnd->HasWindow()) return;
 
-    nId = GetNewId();
     nStyle |= WS_VSCROLL | WS_HSCROLL;
-    CreateChildWindow(rect_);
-    oWnd->AddControl(this);
+    CreateControl(rect_);
 
     // The binding: a browse without a data source takes the current work area.
     if (cAlias.empty()) {

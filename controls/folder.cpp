@@ -216,30 +216,30 @@ TDialog* TDialog::New(TWindow* oParent, const Rect& r, std::shared_ptr<TBrush> o
 }
 
 std::unique_ptr<WindowPeer> TDialog::CreatePeer() {
-    QWidget* parent = qt::WidgetOf(oWnd);
-    if (!parent) return nullptr;
-    auto* w = new PageWidget(parent, oBrush);
-    w->hide();
-    return std::make_unique<qt::WidgetPeer>(w);
+    return qt::ChildPeer(oWnd, [this](QWidget* parent) {
+        auto* w = new PageWidget(parent, oBrush);
+        w->hide();
+        return w;
+    });
 }
 
 // --- TFolderEx -----------------------------------------------------------------
 
 TFolderEx::TFolderEx() = default;
 
-TFolderEx::~TFolderEx() {
-    hotKeys_.reset();
-    if (auto* w = dynamic_cast<FolderWidget*>(qt::WidgetOf(this))) w->Detach();
-    aDialogs.clear();
-    pages_.clear();
-}
+// The pages go with the window's owned children, after the folder's members.
+TFolderEx::~TFolderEx() { Detach(); }
 
 void TFolderEx::Destroy() {
     if (!HasWindow()) return;
-    hotKeys_.reset();
-    if (auto* w = dynamic_cast<FolderWidget*>(qt::WidgetOf(this))) w->Detach();
+    Detach();
     for (TDialog* page : aDialogs) page->Destroy();
     TControl::Destroy();
+}
+
+void TFolderEx::Detach() {
+    hotKeys_.reset();
+    if (auto* w = dynamic_cast<FolderWidget*>(qt::WidgetOf(this))) w->Detach();
 }
 
 bool TFolderEx::ISKINDOF(std::string_view cName) const {
@@ -300,11 +300,7 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
 
     const Origin at = ControlOrigin(nTop_, nLeft_, lPixel_.value_or(false));
     oWnd = parent;
-    if (!parent || !parent->HasWindow()) return this;
-
-    nId = GetNewId();
-    CreateChildWindow({at.top, at.left, nWidth_.value_or(300), nHeight_.value_or(200)});
-    parent->AddControl(this);
+    if (!CreateControl({at.top, at.left, nWidth_.value_or(300), nHeight_.value_or(200)})) return this;
     MeasureTabs();
 
     const Rect pageRect = PageRect();
@@ -313,7 +309,7 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
         page->New(this, pageRect, oBrush);
         if (QWidget* pw = qt::WidgetOf(page.get())) pw->setVisible(i == nOption);
         aDialogs.push_back(page.get());
-        pages_.push_back(std::move(page));
+        OwnChild(std::move(page));
     }
     if (lAdjust) parent->oClient = this;
     if (qt::WidgetOf(this) && QCoreApplication::instance()) {
@@ -325,11 +321,11 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
 }
 
 std::unique_ptr<WindowPeer> TFolderEx::CreatePeer() {
-    QWidget* parent = qt::WidgetOf(oWnd);
-    if (!parent) return nullptr;
-    auto* w = new FolderWidget(this, parent);
-    w->show();
-    return std::make_unique<qt::WidgetPeer>(w);
+    return qt::ChildPeer(oWnd, [this](QWidget* parent) {
+        auto* w = new FolderWidget(this, parent);
+        w->show();
+        return w;
+    });
 }
 
 void TFolderEx::MeasureTabs() {

@@ -109,7 +109,7 @@ public:
     TabBox TabRect(int n) const;
 
     // --- members -------------------------------------------------------------
-    std::vector<TDialog*> aDialogs;      // one page per prompt, in prompt order
+    std::vector<TDialog*> aDialogs;      // one page per prompt, in prompt order (owned by the folder)
     std::vector<std::string> aPrompts;
     std::vector<bool> aEnable;
     std::vector<int> aHelps;
@@ -139,9 +139,12 @@ protected:
     std::unique_ptr<WindowPeer> CreatePeer() override;
 
 private:
-    std::vector<std::unique_ptr<TDialog>> pages_;
     std::unique_ptr<QObject> hotKeys_;   // the tab-letter filter
     std::vector<int> tabWidths_;
+
+    // Lets go of the application's key filter and of the widget's pointer
+    // back to this folder.
+    void Detach();
 
     Rect PageRect() const;
     void MeasureTabs();

@@ -63,12 +63,8 @@ TGet* TGet::New(std::optional<double> nRow, std::optional<double> nCol, SetGetBl
 
     const Origin at = ControlOrigin(nRow, nCol, lPixel.value_or(false));
     oWnd = parent;
-    if (!parent || !parent->HasWindow()) return this;
-
-    nId = GetNewId();
+    if (!CreateControl({at.top, at.left, nWidth_.value_or(100), nHeight_.value_or(25)})) return this;
     cVarName = cVarName_ ? *cVarName_ : "GET" + std::to_string(nId);
-    CreateChildWindow({at.top, at.left, nWidth_.value_or(100), nHeight_.value_or(25)});
-    parent->AddControl(this);
 
     if (QLineEdit* e = EditOf(this)) {
         e->setAlignment((lCenter ? Qt::AlignHCenter : lRight ? Qt::AlignRight : Qt::AlignLeft) |
@@ -104,11 +100,11 @@ TGet* TGet::New(std::optional<double> nRow, std::optional<double> nCol, SetGetBl
 }
 
 std::unique_ptr<WindowPeer> TGet::CreatePeer() {
-    QWidget* parent = qt::WidgetOf(oWnd);
-    if (!parent) return nullptr;
-    auto* e = new QLineEdit(parent);
-    e->show();
-    return std::make_unique<qt::WidgetPeer>(e);
+    return qt::ChildPeer(oWnd, [](QWidget* parent) {
+        auto* e = new QLineEdit(parent);
+        e->show();
+        return e;
+    });
 }
 
 std::string TGet::GetText() const {

@@ -202,13 +202,10 @@ TTitle* TTitle::New(TWindow* parent, std::optional<double> nTop, std::optional<d
     nBottom = ToPixels(bottom);
     nRight = ToPixels(right);
     oWnd = parent;
-    if (parent && parent->HasWindow()) {
-        nId = GetNewId();
-        CreateChildWindow({ToPixels(top), ToPixels(left), ToPixels(right - left + 1),
-                           ToPixels(bottom - top + 1)});
-        parent->AddControl(this);
+    // The edges from the created rectangle, as a move would leave them.
+    if (CreateControl({ToPixels(top), ToPixels(left), ToPixels(right - left + 1),
+                       ToPixels(bottom - top + 1)}))
         CoorsUpdate();
-    }
     return this;
 }
 
@@ -236,11 +233,11 @@ TTitleText& TTitle::AddText(std::optional<double> nRow, std::optional<double> nC
 }
 
 std::unique_ptr<WindowPeer> TTitle::CreatePeer() {
-    QWidget* parentWidget = qt::WidgetOf(oWnd);
-    if (!parentWidget) return nullptr;
-    auto* w = new TitleWidget(parentWidget, this);
-    w->show();
-    return std::make_unique<qt::WidgetPeer>(w);
+    return qt::ChildPeer(oWnd, [this](QWidget* parent) {
+        auto* w = new TitleWidget(parent, this);
+        w->show();
+        return w;
+    });
 }
 
 TTitle::PaintInputs TTitle::Inputs(const QPainter& painter) const {

@@ -170,6 +170,8 @@ void TWindow::AddControl(TWindow* child) {
     owned_.emplace_back(child);
 }
 
+void TWindow::OwnChild(std::unique_ptr<TWindow> child) { owned_.push_back(std::move(child)); }
+
 void TWindow::SetPeer(std::unique_ptr<WindowPeer> peer) {
     peer_ = std::move(peer);
     if (peer_) peer_->SetGeometry(rect_);
@@ -211,6 +213,14 @@ bool TControl::ISKINDOF(std::string_view cName) const {
     return SameName(cName, "TCONTROL") || TWindow::ISKINDOF(cName);
 }
 
+bool TControl::CreateControl(const Rect& r, IdRule id) {
+    if (!oWnd || !oWnd->HasWindow()) return false;
+    if (id == IdRule::New) nId = GetNewId();
+    CreateChildWindow(r);
+    oWnd->AddControl(this);
+    return true;
+}
+
 bool TPanel::ISKINDOF(std::string_view cName) const {
     return SameName(cName, "TPANEL") || TControl::ISKINDOF(cName);
 }
@@ -221,13 +231,15 @@ TPanel* TPanel::New(double nTop, double nLeft, double nBottom_, double nRight_, 
     nBottom = ToPixels(nBottom_);
     nRight = ToPixels(nRight_);
     oWnd = parent;
-    if (parent && parent->HasWindow()) {
-        const double top = Top();
-        const double left = Left();
-        CreateChildWindow({ToPixels(top), ToPixels(left), ToPixels(nRight_ - left + 1),
-                           ToPixels(nBottom_ - top + 1)});
-        parent->AddControl(this);
-    }
+    // A panel takes no control id here (a layout takes its own before this)
+    // and keeps the edges it was given: CoorsUpdate would recompute them from
+    // the created rectangle, which differs for a span truncated to 0 from
+    // below, for NaN and at the limits of the int range.
+    const double top = Top();
+    const double left = Left();
+    CreateControl({ToPixels(top), ToPixels(left), ToPixels(nRight_ - left + 1),
+                   ToPixels(nBottom_ - top + 1)},
+                  IdRule::Keep);
     return this;
 }
 

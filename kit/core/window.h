@@ -195,6 +195,10 @@ protected:
     void ApplyRect(const Rect& r, int nSizeType);
     // ApplyRect with the rectangle's numbers as they are computed.
     void SetRect(int top, int left, int width, int height, int nSizeType);
+    // Takes ownership of a child that is not one of the registered controls
+    // (a folder's pages): it is deleted with this window, newest first, like
+    // the children in aControls, but Destroy does not reach it.
+    void OwnChild(std::unique_ptr<TWindow> child);
 
     Margins frame_;
 
@@ -205,6 +209,16 @@ private:
 class TControl : public TWindow {
 public:
     bool ISKINDOF(std::string_view cName) const override;
+
+protected:
+    // Whether CreateControl takes the next control id or keeps nId as it is.
+    enum class IdRule { New, Keep };
+    // Creates the control's window at r inside its parent oWnd and registers
+    // it in the parent's aControls, taking the next control id first unless
+    // told to keep nId. While oWnd has no window, creates nothing, takes no id
+    // and returns false. nBottom and nRight stay as they are: a control that
+    // wants them refreshed from r calls CoorsUpdate itself.
+    bool CreateControl(const Rect& r, IdRule id = IdRule::New);
 };
 
 // A child window without a border that clips its children; its client area is

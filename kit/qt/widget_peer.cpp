@@ -37,12 +37,12 @@ namespace {
 class PanelPeerFactory : public PeerFactory {
 public:
     std::unique_ptr<WindowPeer> CreateChildPeer(TWindow&, TWindow& parent) override {
-        QWidget* parentWidget = WidgetOf(&parent);
-        if (!parentWidget) return nullptr;
-        auto* w = new QWidget(parentWidget);
-        w->setAutoFillBackground(false);  // painted with the parent's background
-        w->show();                         // visible as soon as its parent is
-        return std::make_unique<WidgetPeer>(w);
+        return ChildPeer(&parent, [](QWidget* parentWidget) {
+            auto* w = new QWidget(parentWidget);
+            w->setAutoFillBackground(false);  // painted with the parent's background
+            w->show();                         // visible as soon as its parent is
+            return w;
+        });
     }
 };
 

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 #include "kit/core/peer.h"
 #include "kit/core/window.h"
 
@@ -32,6 +34,15 @@ private:
 
 // The QWidget of a kit window, or nullptr for a model window.
 QWidget* WidgetOf(const TWindow* window);
+
+// The peer of a child of oWnd: make(parent) builds the child's widget on the
+// parent's widget and returns it. None (a model window) when oWnd has no widget.
+template <class Make>
+std::unique_ptr<WindowPeer> ChildPeer(const TWindow* oWnd, Make make) {
+    QWidget* parent = WidgetOf(oWnd);
+    if (!parent) return nullptr;
+    return std::make_unique<WidgetPeer>(make(parent));
+}
 
 // Makes every panel (and so every layout) created from now on a plain QWidget
 // child of its parent's widget.

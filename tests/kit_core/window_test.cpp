@@ -150,6 +150,33 @@ TEST(Kit, PanelIsCreatedAtOnceAndRegisteredWithItsParent) {
     EXPECT_TRUE(unborn.aControls.empty());
 }
 
+// A panel keeps the edges it was given, also where the created rectangle would
+// give others (a span truncated to 0 from below, NaN, the int range's end),
+// and takes no control id of its own.
+TEST(Kit, PanelKeepsTheEdgesItWasGivenAndTakesNoId) {
+    struct Case {
+        double top, left, bottom, right;
+        Rect rect;
+        int nBottom, nRight;
+    };
+    const Case cases[] = {
+        {2, 3, 0.5, 2.5, {2, 3, 0, 0}, 0, 2},
+        {2.7, 3.2, NAN, 9.9, {2, 3, 7, 0}, 0, 9},
+        {0, 0, 2147483647.0, 2147483647.5, {0, 0, INT_MAX, INT_MAX}, INT_MAX, INT_MAX},
+    };
+    kit::ResetIdCounterForTests();
+    for (const Case& c : cases) {
+        auto main = MakeMainWindow();
+        auto* panel = (new kit::TPanel)->New(c.top, c.left, c.bottom, c.right, main.get());
+        EXPECT_EQ(panel->WindowRect(), c.rect) << c.bottom;
+        EXPECT_EQ(panel->nBottom, c.nBottom) << c.bottom;
+        EXPECT_EQ(panel->nRight, c.nRight) << c.bottom;
+        EXPECT_EQ(panel->nId, 0);
+    }
+    EXPECT_EQ(kit::GetNewId(), 101);
+    kit::ResetIdCounterForTests();
+}
+
 TEST(Kit, AMainWindowDeletedWithoutDestroyIsForgotten) {
     {
         auto first = MakeMainWindow();
