@@ -17,6 +17,9 @@ namespace {
 
 TLayout* NewRoot(kit::TWindow* w) { return (new TLayout)->New(w); }
 
+// nType keeps the numbers of the roles.
+static_assert(TLayout::Root == 0 && TLayout::Column == 1 && TLayout::Row == 2);
+
 TEST(TLayout, RootOnAWindowWithoutCallback) {
     kit::ResetIdCounterForTests();
     auto main = MakeMainWindow();
@@ -221,7 +224,7 @@ TEST(TLayout, LayoutsThatCannotPlaceThemselvesPlaceNothing) {
     auto main = MakeMainWindow();
     // A column or row whose parent is not a layout.
     auto* stray = NewRoot(main.get());
-    stray->nType = 1;
+    stray->nType = TLayout::Column;
     // A layout made on a layout and never given a role.
     TLayout* root = NewRoot(main.get());
     auto* roleless = (new TLayout)->New(root);
