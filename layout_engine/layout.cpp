@@ -25,7 +25,7 @@ TLayout* TLayout::New(kit::TWindow* oWnd) {
     nSumHFix = nHFix = nSumVFix = nVFix = 0;
     nId = kit::GetNewId();
     bOnResize = oWnd->bResized;
-    oWnd->bResized = [this](kit::Arg t, kit::Arg w, kit::Arg h) { return onResized(t, w, h); };
+    oWnd->bResized = Hook{this};
     if (!oWnd->ISKINDOF("TLAYOUT")) {
         nType = Root;
         oWnd->oClient = this;
@@ -63,6 +63,25 @@ TLayout* TLayout::AddChild(std::optional<double> nSize, Role nRole) {
 }
 
 kit::Value TLayout::onResized(kit::Arg nSizeType, kit::Arg nNewWidth, kit::Arg nNewHeight) {
+    // The displaced callback is read after placing, as a nested call would
+    // read it; when it is another layout's hook, that layout's turn comes in
+    // this loop instead of one call deeper.
+    TLayout* layout = this;
+    for (;;) {
+        layout->PlaceOnResize(nNewWidth, nNewHeight);
+        const kit::ResizeBlock& next = layout->bOnResize;
+        if (!next) break;
+        if (const Hook* hook = next.target<Hook>()) {
+            layout = hook->self;
+            continue;
+        }
+        next(nSizeType, nNewWidth, nNewHeight);
+        break;
+    }
+    return 0;
+}
+
+void TLayout::PlaceOnResize(kit::Arg nNewWidth, kit::Arg nNewHeight) {
     // A layout without a role, a column or row reached without sizes, or one
     // whose parent is not a layout (Place finds that) places nothing; the call
     // is still passed on.
@@ -72,8 +91,6 @@ kit::Value TLayout::onResized(kit::Arg nSizeType, kit::Arg nNewWidth, kit::Arg n
         else if (*nType == Row)
             calculeVertical(*nNewWidth, *nNewHeight);
     }
-    if (bOnResize) bOnResize(nSizeType, nNewWidth, nNewHeight);
-    return 0;
 }
 
 void TLayout::calculeHorizontal(double nNewWidth, double nNewHeight) {

@@ -91,6 +91,16 @@ public:
     std::uint64_t VPartitionBuilds() const { return vPartition_ ? vPartition_->Builds() : 0; }
 
 private:
+    // The hook a layout puts on its parent's bResized. A named type so that a
+    // chain of hooks can be told apart from other callbacks and walked in a
+    // loop instead of one nested call per layout.
+    struct Hook {
+        TLayout* self;
+        kit::Value operator()(kit::Arg t, kit::Arg w, kit::Arg h) const { return self->onResized(t, w, h); }
+    };
+
+    // onResized's own work, without passing the call on.
+    void PlaceOnResize(kit::Arg nNewWidth, kit::Arg nNewHeight);
     TLayout* AddChild(std::optional<double> nSize, Role nRole);
     void Place(bool horizontal, double nNewWidth, double nNewHeight);
     // Asks the processor to load what placing this layout reads first.

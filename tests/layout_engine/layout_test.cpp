@@ -241,6 +241,28 @@ TEST(TLayout, LayoutsThatCannotPlaceThemselvesPlaceNothing) {
     EXPECT_EQ(column->WindowRect(), (Rect{0, 0, 1, 1}));
 }
 
+TEST(TLayout, TheDisplacedCallbackIsReadAfterTheLayoutMoved) {
+    auto main = MakeMainWindow();
+    TLayout* root = NewRoot(main.get());
+    auto* parent = root->addHLayout();
+    auto* a = parent->addHLayout();
+    auto* b = parent->addHLayout();
+    const kit::Rect aBefore = a->WindowRect();
+    std::vector<std::string> calls;
+    // b's move replaces the link to a's hook with another callback.
+    b->bResized = [&](kit::Arg, kit::Arg, kit::Arg) -> kit::Value {
+        b->bOnResize = [&](kit::Arg, kit::Arg w, kit::Arg) -> kit::Value {
+            calls.push_back("replacement " + std::to_string(w.value_or(-1)));
+            return {};
+        };
+        return {};
+    };
+    parent->Move(0, 0, 100, 50);
+    EXPECT_EQ(calls, (std::vector<std::string>{"replacement 100"}));
+    EXPECT_EQ(b->WindowRect(), (Rect{0, 50, 50, 50}));
+    EXPECT_EQ(a->WindowRect(), aBefore);  // a's hook is no longer in the chain
+}
+
 TEST(TLayout, ACallbackAssignedLaterReplacesTheChain) {
     auto main = MakeMainWindow();
     TLayout* root = NewRoot(main.get());
