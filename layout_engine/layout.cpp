@@ -25,24 +25,24 @@ TLayout* TLayout::New(kit::TWindow* oWnd) {
     nSumHFix = nHFix = nSumVFix = nVFix = 0;
     nId = kit::GetNewId();
     bOnResize = oWnd->bResized;
-    oWnd->bResized = [this](kit::Arg t, kit::Arg w, kit::Arg h) { return onResized(t, w, h); };
+    oWnd->bResized = Hook{this};
     if (!oWnd->ISKINDOF("TLAYOUT")) {
-        nType = 0;
+        nType = Root;
         oWnd->oClient = this;
     }
     TPanel::New(0, 0, oWnd->Height(), oWnd->Width(), oWnd);
     return this;
 }
 
-TLayout* TLayout::addHLayout(std::optional<double> nSize) { return AddChild(nSize, 1); }
-TLayout* TLayout::addVLayout(std::optional<double> nSize) { return AddChild(nSize, 2); }
+TLayout* TLayout::addHLayout(std::optional<double> nSize) { return AddChild(nSize, Column); }
+TLayout* TLayout::addVLayout(std::optional<double> nSize) { return AddChild(nSize, Row); }
 
-TLayout* TLayout::AddChild(std::optional<double> nSize, int nRole) {
+TLayout* TLayout::AddChild(std::optional<double> nSize, Role nRole) {
     const double size = nSize.value_or(0);
     auto* child = (new TLayout)->New(this);
     child->nType = nRole;
     child->lFixed = size > 0;
-    if (nRole == 1) {
+    if (nRole == Column) {
         child->nWidth = size;
         if (child->lFixed) {
             nSumHFix += 1;
@@ -63,17 +63,34 @@ TLayout* TLayout::AddChild(std::optional<double> nSize, int nRole) {
 }
 
 kit::Value TLayout::onResized(kit::Arg nSizeType, kit::Arg nNewWidth, kit::Arg nNewHeight) {
+    // The displaced callback is read after placing, as a nested call would
+    // read it; when it is another layout's hook, that layout's turn comes in
+    // this loop instead of one call deeper.
+    TLayout* layout = this;
+    for (;;) {
+        layout->PlaceOnResize(nNewWidth, nNewHeight);
+        const kit::ResizeBlock& next = layout->bOnResize;
+        if (!next) break;
+        if (const Hook* hook = next.target<Hook>()) {
+            layout = hook->self;
+            continue;
+        }
+        next(nSizeType, nNewWidth, nNewHeight);
+        break;
+    }
+    return 0;
+}
+
+void TLayout::PlaceOnResize(kit::Arg nNewWidth, kit::Arg nNewHeight) {
     // A layout without a role, a column or row reached without sizes, or one
     // whose parent is not a layout (Place finds that) places nothing; the call
     // is still passed on.
-    if (nType && *nType != 0 && nNewWidth && nNewHeight) {
-        if (*nType == 1)
+    if (nType && *nType != Root && nNewWidth && nNewHeight) {
+        if (*nType == Column)
             calculeHorizontal(*nNewWidth, *nNewHeight);
-        else if (*nType == 2)
+        else if (*nType == Row)
             calculeVertical(*nNewWidth, *nNewHeight);
     }
-    if (bOnResize) bOnResize(nSizeType, nNewWidth, nNewHeight);
-    return 0;
 }
 
 void TLayout::calculeHorizontal(double nNewWidth, double nNewHeight) {

@@ -17,11 +17,14 @@ namespace layout {
 
 class TLayout : public kit::TPanel {
 public:
+    // The role of a layout, the values of nType.
+    enum Role : int { Root = 0, Column = 1, Row = 2 };
+
     // --- data members, in declaration order --------------------------------
     kit::ResizeBlock bOnResize;          // the parent's callback that this layout's hook displaced
     std::vector<TLayout*> aHLayout;      // columns, in creation order
     std::vector<TLayout*> aVLayout;      // rows, in creation order
-    std::optional<int> nType;            // 0 root, 1 column, 2 row; empty until given a role
+    std::optional<Role> nType;           // Root, Column or Row; empty until given a role
     double nTop = 0;                     // stored: top in the parent's client area
     double nLeft = 0;                    // stored: left in the parent's client area
     Stored<double> nWidth = 0;           // stored: a column's requested width
@@ -88,7 +91,17 @@ public:
     std::uint64_t VPartitionBuilds() const { return vPartition_ ? vPartition_->Builds() : 0; }
 
 private:
-    TLayout* AddChild(std::optional<double> nSize, int nRole);
+    // The hook a layout puts on its parent's bResized. A named type so that a
+    // chain of hooks can be told apart from other callbacks and walked in a
+    // loop instead of one nested call per layout.
+    struct Hook {
+        TLayout* self;
+        kit::Value operator()(kit::Arg t, kit::Arg w, kit::Arg h) const { return self->onResized(t, w, h); }
+    };
+
+    // onResized's own work, without passing the call on.
+    void PlaceOnResize(kit::Arg nNewWidth, kit::Arg nNewHeight);
+    TLayout* AddChild(std::optional<double> nSize, Role nRole);
     void Place(bool horizontal, double nNewWidth, double nNewHeight);
     // Asks the processor to load what placing this layout reads first.
     void PrefetchForPlacement() const;

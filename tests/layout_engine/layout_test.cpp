@@ -17,6 +17,9 @@ namespace {
 
 TLayout* NewRoot(kit::TWindow* w) { return (new TLayout)->New(w); }
 
+// nType keeps the numbers of the roles.
+static_assert(TLayout::Root == 0 && TLayout::Column == 1 && TLayout::Row == 2);
+
 TEST(TLayout, RootOnAWindowWithoutCallback) {
     kit::ResetIdCounterForTests();
     auto main = MakeMainWindow();
@@ -221,7 +224,7 @@ TEST(TLayout, LayoutsThatCannotPlaceThemselvesPlaceNothing) {
     auto main = MakeMainWindow();
     // A column or row whose parent is not a layout.
     auto* stray = NewRoot(main.get());
-    stray->nType = 1;
+    stray->nType = TLayout::Column;
     // A layout made on a layout and never given a role.
     TLayout* root = NewRoot(main.get());
     auto* roleless = (new TLayout)->New(root);
@@ -236,6 +239,28 @@ TEST(TLayout, LayoutsThatCannotPlaceThemselvesPlaceNothing) {
     auto* column = root->addHLayout();
     root->bResized(0, std::nullopt, std::nullopt);
     EXPECT_EQ(column->WindowRect(), (Rect{0, 0, 1, 1}));
+}
+
+TEST(TLayout, TheDisplacedCallbackIsReadAfterTheLayoutMoved) {
+    auto main = MakeMainWindow();
+    TLayout* root = NewRoot(main.get());
+    auto* parent = root->addHLayout();
+    auto* a = parent->addHLayout();
+    auto* b = parent->addHLayout();
+    const kit::Rect aBefore = a->WindowRect();
+    std::vector<std::string> calls;
+    // b's move replaces the link to a's hook with another callback.
+    b->bResized = [&](kit::Arg, kit::Arg, kit::Arg) -> kit::Value {
+        b->bOnResize = [&](kit::Arg, kit::Arg w, kit::Arg) -> kit::Value {
+            calls.push_back("replacement " + std::to_string(w.value_or(-1)));
+            return {};
+        };
+        return {};
+    };
+    parent->Move(0, 0, 100, 50);
+    EXPECT_EQ(calls, (std::vector<std::string>{"replacement 100"}));
+    EXPECT_EQ(b->WindowRect(), (Rect{0, 50, 50, 50}));
+    EXPECT_EQ(a->WindowRect(), aBefore);  // a's hook is no longer in the chain
 }
 
 TEST(TLayout, ACallbackAssignedLaterReplacesTheChain) {

@@ -150,7 +150,7 @@ public:
             // A layout on the root that is in no list and finds its place by
             // an id it shares with a listed one, or none.
             TLayout* stray = (new TLayout)->New(root_);
-            stray->nType = r_.Pick(1, 2);
+            stray->nType = static_cast<TLayout::Role>(r_.Pick(1, 2));
             if (!root_->aHLayout.empty() && r_.OneIn(2)) stray->nId = root_->aHLayout[0]->nId;
             Watch(stray);
         }
