@@ -425,8 +425,9 @@ void TTitle::PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const 
     painter.restore();
 
     std::size_t index = 0;
-    for (const TTitleText& row : aText) PaintRow(painter, row, index++);
+    for (const TTitleText& row : aText) PaintRow(painter, row, index++, image);
     outlines_.resize(std::min(outlines_.size(), aText.size()));
+    std::erase_if(layers_, [&](const TextLayer& l) { return l.key.slot >= 4 * aText.size(); });
 }
 
 const QPainterPath& TTitle::Outline(std::size_t index, const QFont& font, const QString& text, double ascent) {
@@ -442,7 +443,80 @@ const QPainterPath& TTitle::Outline(std::size_t index, const QFont& font, const 
     return o.path;
 }
 
-void TTitle::PaintRow(QPainter& painter, const TTitleText& row, std::size_t index) {
+// Draws a row's text (one draw of it: slot) from an image of it drawn once
+// over transparent pixels, kept while the outline, colour, turn and hints
+// stay, so that a row that only moves is not filled again at every height.
+// Returns false, having drawn nothing, where that would not give the same
+// pixels. It gives them for a plain colour without a pen, turned by a
+// multiple of 90 degrees and moved by whole pixels, over positive
+// coordinates: the rasteriser gives each pixel the same coverage after such
+// a move (the points move exactly, and it rounds toward zero), and the raster
+// engine puts a colour at a coverage over a pixel (premultiplied, or opaque)
+// with the same arithmetic as it puts, source over, the pixel that colour at
+// that coverage leaves on a transparent one.
+bool TTitle::DrawKeptText(QPainter& painter, const QImage& image, TextLayer::Key key,
+                          const std::function<QPainterPath()>& path) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        return false;
+    if (painter.pen().style() != Qt::NoPen || painter.hasClipping() || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    if (!key.fill) {
+        if (painter.brush().style() != Qt::SolidPattern) return false;
+        key.colour = painter.brush().color().rgba();
+    }
+    const QTransform world = painter.worldTransform(), device = painter.deviceTransform();
+    auto unit = [](double v) { return v == 0 || v == 1 || v == -1; };
+    auto whole = [](double v) { return v == std::floor(v) && std::abs(v) < 1e6; };
+    if (!unit(world.m11()) || !unit(world.m12()) || !unit(world.m21()) || !unit(world.m22()) ||
+        world.type() > QTransform::TxRotate || !whole(world.dx()) || !whole(world.dy()) || !whole(device.dx()) ||
+        !whole(device.dy()) || world.m11() != device.m11() || world.m12() != device.m12() ||
+        world.m21() != device.m21() || world.m22() != device.m22())
+        return false;
+    key.m11 = static_cast<int>(world.m11());
+    key.m12 = static_cast<int>(world.m12());
+    key.m21 = static_cast<int>(world.m21());
+    key.m22 = static_cast<int>(world.m22());
+    key.hints = static_cast<int>(painter.renderHints());
+
+    auto kept = std::find_if(layers_.begin(), layers_.end(), [&](const TextLayer& l) { return l.key.slot == key.slot; });
+    if (kept == layers_.end()) kept = layers_.insert(layers_.end(), TextLayer{});
+    TextLayer& layer = *kept;
+    if (!(layer.key == key) || layer.image.isNull()) {
+        layer.image = QImage();
+        const QPainterPath p = path();
+        const QTransform turn(key.m11, key.m12, key.m21, key.m22, 0, 0);
+        const QRectF b = turn.mapRect(p.controlPointRect());
+        const QRect r(QPoint(static_cast<int>(std::floor(b.left())) - 2, static_cast<int>(std::floor(b.top())) - 2),
+                      QPoint(static_cast<int>(std::ceil(b.right())) + 2, static_cast<int>(std::ceil(b.bottom())) + 2));
+        if (static_cast<qint64>(r.width()) * r.height() > (qint64(1) << 22)) return false;
+        layer.image = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.image.fill(Qt::transparent);
+        QPainter lp(&layer.image);
+        lp.setRenderHints(painter.renderHints());
+        lp.setPen(Qt::NoPen);
+        lp.setBrush(painter.brush());
+        lp.setTransform(QTransform(key.m11, key.m12, key.m21, key.m22, -r.left(), -r.top()));
+        if (key.fill)
+            lp.fillPath(p, QColor::fromRgba(key.colour));
+        else
+            lp.drawPath(p);
+        lp.end();
+        layer.at = r.topLeft();
+        layer.key = key;
+    }
+    // The rasteriser rounds toward zero: the text must lie at positive
+    // coordinates on the device too.
+    if (device.dx() + layer.at.x() < 0 || device.dy() + layer.at.y() < 0) return false;
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPoint(static_cast<int>(world.dx()) + layer.at.x(), static_cast<int>(world.dy()) + layer.at.y()),
+                      layer.image);
+    painter.restore();
+    return true;
+}
+
+void TTitle::PaintRow(QPainter& painter, const TTitleText& row, std::size_t index, const QImage* image) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     bool asPath = false;
@@ -474,17 +548,28 @@ void TTitle::PaintRow(QPainter& painter, const TTitleText& row, std::size_t inde
     painter.translate(origin);
     painter.rotate(-escapement / 10.0);
 
+    std::size_t slot = 4 * index;  // each draw of the row has its own
     auto draw = [&](QPointF offset, std::optional<QColor> colour) {
+        const std::size_t drawn = slot++;
         if (asPath) {
             // Offsets are whole pixels, so a moved outline has exactly the
             // points of one made at the offset.
-            QPainterPath path;
-            if (!paintCache)
-                path.addText(offset.x(), offset.y() + ascent, font, text);
-            else if (offset.isNull())
-                path = Outline(index, font, text, ascent);
-            else
-                path = Outline(index, font, text, ascent).translated(offset);
+            auto outline = [&] {
+                if (!paintCache) {
+                    QPainterPath path;
+                    path.addText(offset.x(), offset.y() + ascent, font, text);
+                    return path;
+                }
+                if (offset.isNull()) return Outline(index, font, text, ascent);
+                return Outline(index, font, text, ascent).translated(offset);
+            };
+            if (image && paintCache &&
+                DrawKeptText(painter, *image,
+                             {drawn, font, text, ascent, static_cast<int>(offset.x()), static_cast<int>(offset.y()),
+                              colour ? colour->rgba() : 0, colour.has_value()},
+                             outline))
+                return;
+            const QPainterPath path = outline();
             if (colour)
                 painter.fillPath(path, *colour);
             else

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QBrush>
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,9 +104,10 @@ public:
 
     // Whether a paint may reuse the pixels of an earlier one (same settings,
     // rows, fonts and size over the same pixels beneath; kept from the second
-    // paint at a size on), the shadow's pixels near its ends and the outlines
-    // of the rows' text; on by default. Off, every paint is done afresh; the
-    // pixels are the same either way.
+    // paint at a size on), the shadow's pixels near its ends, the outlines
+    // of the rows' text and the rows' text drawn in one colour; on by
+    // default. Off, every paint is done afresh; the pixels are the same
+    // either way.
     static void SetPaintCache(bool on);
     // Paints that reused an earlier one's pixels.
     int ReusedPaintCount() const { return reusedCount_; }
@@ -190,15 +193,38 @@ private:
         QPainterPath path;
     };
 
+    // A row's text drawn in one colour over transparent pixels, kept with
+    // what it was drawn from: the row's slot (row and draw), outline,
+    // colour, turn and render hints.
+    struct TextLayer {
+        struct Key {
+            std::size_t slot = 0;
+            QFont font;
+            QString text;
+            double ascent = 0;
+            int offsetX = 0, offsetY = 0;
+            QRgb colour = 0;
+            bool fill = false;
+            int m11 = 0, m12 = 0, m21 = 0, m22 = 0;
+            int hints = 0;
+            bool operator==(const Key&) const = default;
+        } key;
+        QImage image;  // the text at the painter's origin, moved by at
+        QPoint at;
+    };
+
     PaintInputs Inputs(const QPainter& painter) const;
     // Paints everything. With the image the painter draws on (at offset) and
     // the part of the banner it may change, some work is saved there.
     void PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const QRegion& region);
-    void PaintRow(QPainter& painter, const TTitleText& row, std::size_t index);
+    void PaintRow(QPainter& painter, const TTitleText& row, std::size_t index, const QImage* image);
     const QPainterPath& Outline(std::size_t index, const QFont& font, const QString& text, double ascent);
+    bool DrawKeptText(QPainter& painter, const QImage& image, TextLayer::Key key,
+                      const std::function<QPainterPath()>& path);
 
     std::vector<QPoint> paintedOrigins_;
     std::vector<TextOutline> outlines_;
+    std::vector<TextLayer> layers_;
     PaintedBanner painted_;
     ShadowStrip shadowTop_, shadowBottom_;
     int paintCount_ = 0;

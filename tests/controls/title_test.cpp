@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <random>
 #include <memory>
 #include <optional>
 #include <string>
@@ -233,6 +234,55 @@ TEST(Title, AtEveryHeightAReusingPaintHasThePixelsOfAFreshOne) {
         // Two heights over one background, then two over another.
         const QColor beneath = (h - 20) / 29 % 4 < 2 ? QColor(250, 250, 250) : QColor(90, 20, 20);
         EXPECT_TRUE(PaintOn(p.title, beneath, false, true) == PaintOn(p.title, beneath, false, false)) << h;
+    }
+}
+
+// Rows drawn from their kept images over pixels of every kind (premultiplied
+// noise, part transparent), in every turn, moved at every height, with text
+// shadows and relief in part-transparent colours: the pixels of rows drawn
+// afresh. Rows that run off the image's top and other formats are drawn.
+TEST(Title, KeptTextHasThePixelsOfTextDrawnAfresh) {
+    PaintedTitle p;
+    kit::controls::TTitle* t = p.title;
+    kit::controls::DrawObject seeThrough{QBrush(QColor(200, 30, 30, 150))};
+    kit::controls::TFont* fonts[] = {
+        kit::controls::TFont::New("Blackoak Std", 30, 60, {}, {}, 900),
+        kit::controls::TFont::New("DejaVu Sans", 0, 20),
+        kit::controls::TFont::New("DejaVu Sans", 0, 23, {}, {}, 1800),
+        kit::controls::TFont::New("DejaVu Serif", 0, 19, {}, {}, 2700),
+        kit::controls::TFont::New("DejaVu Sans", 0, 20, {}, {}, 450),
+    };
+    const auto nullPen = kit::controls::GETSTOCKOBJECT(8);
+    t->AddText(0, 10, "LAYOUT TEST", false, nullptr, nullPen, {}, fonts[0]);
+    t->AddText(30, 12, "3D Row", true, &seeThrough, nullPen, "TOPLEFT", fonts[1], {}, true);
+    t->AddText(0, 60, "Upside", false, nullptr, nullPen, "BOTTOMRIGHT", fonts[2]);
+    t->AddText(40, 30, "Down", false, &seeThrough, nullPen, {}, fonts[3], {}, true);
+    t->AddText(90, 20, "Slant", false, &seeThrough, nullPen, {}, fonts[4]);
+    std::mt19937 random(7);
+    for (const QImage::Format format :
+         {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        for (int h = 10; h < 700; h += 37) {
+            t->Move(0, 0, 90, h);
+            t->aText[0].nRow = h / 2.0 + 165;
+            t->aText[2].nRow = h - 40.5;
+            QImage beneath(90, h, format);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < 90; ++x) {
+                    const int a = y % 3 == 0 ? static_cast<int>(random() % 256) : 255;
+                    auto c = [&] { return static_cast<int>(random() % (a + 1)); };
+                    beneath.setPixel(x, y, qRgba(c(), c(), c(), a));
+                }
+            auto paint = [&](bool cache) {
+                QImage img = beneath.copy();
+                kit::controls::TTitle::SetPaintCache(cache);
+                QPainter painter(&img);
+                t->Paint(painter);
+                painter.end();
+                kit::controls::TTitle::SetPaintCache(true);
+                return img;
+            };
+            EXPECT_TRUE(paint(true) == paint(false)) << format << " " << h;
+        }
     }
 }
 
