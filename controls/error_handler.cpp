@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -17,7 +16,6 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +30,6 @@
 
 #include "kit/core/callstack.h"
 #include "kit/core/window_system.h"
-#include "kit/qt/app.h"
 #include "kit/qt/toplevel.h"
 
 namespace kit::controls {
@@ -260,10 +257,7 @@ DialogChoice ShowErrorDialog(const TError& e, const std::vector<std::string>& aC
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         // The frame is centred: the window manager is asked beforehand for
         // the frame it will add around the still hidden dialog.
-        dlg.winId();
-        QMargins m = dlg.windowHandle() ? dlg.windowHandle()->frameMargins() : QMargins();
-        if (m.isNull())
-            if (auto predicted = qt::RequestFrameExtents(&dlg)) m = *predicted;
+        const QMargins m = qt::PredictedFrame(&dlg);
         QRect outer(QPoint(), dlg.size().grownBy(m));
         outer.moveCenter(screen->availableGeometry().center());
         dlg.setGeometry(QRect(outer.topLeft() + QPoint(m.left(), m.top()), dlg.size()));

@@ -16,7 +16,6 @@
 
 namespace kit::controls {
 
-
 namespace {
 
 bool paintCache = true;

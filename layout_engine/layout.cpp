@@ -132,8 +132,9 @@ void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
         const auto it = std::find(list.begin(), list.end(), this);
         if (it != list.end()) listIndex_ = static_cast<std::size_t>(it - list.begin());
     }
+    const bool inList = listIndex_ < list.size() && list[listIndex_] == this;
     std::optional<Span> span;
-    if (listIndex_ < list.size() && list[listIndex_] == this) {
+    if (inList) {
         auto& cache = horizontal ? parent->hPartition_ : parent->vPartition_;
         if (!cache) cache = std::make_unique<PartitionCache>();
         span = cache->At(list, listIndex_, available, fixCount, fixTotal, StoredGeneration(), entryOf);
@@ -145,8 +146,7 @@ void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
     // The sibling placed next (the hooks run last-created first) is read right
     // after this move, which runs the toolkit's code for this window first:
     // start bringing in the parts of it that the kit and the hook read.
-    if (listIndex_ > 0 && listIndex_ < list.size() && list[listIndex_] == this)
-        list[listIndex_ - 1]->PrefetchForPlacement();
+    if (inList && listIndex_ > 0) list[listIndex_ - 1]->PrefetchForPlacement();
     if (horizontal)
         MoveTo(0, span->nOffset, span->nSize, nNewHeight);
     else

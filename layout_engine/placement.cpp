@@ -15,10 +15,6 @@ double Round(double x) {
     return x < 0 ? -whole : whole;
 }
 
-}  // namespace layout
-
-namespace layout {
-
 void PartitionCache::IndexDuplicateIds() {
     first_.clear();
     const std::size_t n = ids_.size();

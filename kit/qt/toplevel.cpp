@@ -93,6 +93,13 @@ std::optional<QMargins> RequestFrameExtents(QWidget* w) {
 std::optional<QMargins> RequestFrameExtents(QWidget*) { return std::nullopt; }
 #endif
 
+QMargins PredictedFrame(QWidget* w) {
+    w->winId();
+    const QMargins known = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    if (!known.isNull()) return known;
+    return RequestFrameExtents(w).value_or(QMargins());
+}
+
 // --- TopLevelWidget ------------------------------------------------------------
 
 TopLevelWidget::TopLevelWidget(TWindow* window, QWidget* owner)
@@ -105,10 +112,7 @@ QMargins TopLevelWidget::Frame() const {
 }
 
 void TopLevelWidget::PredictFrame() {
-    if (!windowHandle()) return;
-    predicted_ = windowHandle()->frameMargins();
-    if (predicted_.isNull())
-        if (auto m = RequestFrameExtents(this)) predicted_ = *m;
+    if (windowHandle()) predicted_ = PredictedFrame(this);
 }
 
 void TopLevelWidget::SetOuterGeometry(const Rect& r) {

@@ -81,6 +81,10 @@ void UninstallWindowSystem();
 // unmapped native window of w (_NET_REQUEST_FRAME_EXTENTS); none without such
 // a window manager or off X11.
 std::optional<QMargins> RequestFrameExtents(QWidget* w);
+// The frame the window system puts around the top-level widget w: the one
+// it has told, else, for a still hidden window, the one the window manager
+// answers to RequestFrameExtents; none without either.
+QMargins PredictedFrame(QWidget* w);
 
 // The top-level widget of a kit window, or nullptr.
 TopLevelWidget* TopLevelOf(const TWindow* window);
