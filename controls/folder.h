@@ -148,6 +148,8 @@ private:
 
     Rect PageRect() const;
     void MeasureTabs();
+    void CreatePages();
+    void WatchTabLetters();
 };
 
 }  // namespace kit::controls
