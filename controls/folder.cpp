@@ -28,10 +28,9 @@ constexpr Color kWhite = 0xFFFFFF;
 const QColor kTextColor(21, 66, 139);
 const QColor kLineColor(150, 150, 150);
 
-bool HaveGuiApp() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
-
+// A font of the face, average character width and height of the system's
+// default GUI font.
 QFont DefaultGuiFont() {
-    if (!HaveGuiApp()) return QFont();
     const QFont sys = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     QFont f(sys.family());
     if (sys.pixelSize() > 0)
@@ -39,6 +38,12 @@ QFont DefaultGuiFont() {
     else
         f.setPointSizeF(sys.pointSizeF());
     return f;
+}
+
+// The height of the tab strip for a font: 25 pixels, or 1.2 times the
+// font's height where that is more.
+int StripHeightFor(const QFont& font) {
+    return std::max(25, static_cast<int>(std::lround(1.2 * QFontMetrics(font).height())));
 }
 
 // The character right after the first ampersand of a prompt, 0 when none.
@@ -260,8 +265,8 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
                           std::function<void(int)> bBmpAction_, std::optional<int> nBright_,
                           std::optional<bool> lAnimate_, std::optional<int> nSpeed_,
                           std::optional<QFont> oFont_, std::optional<bool> lTransparent_) {
+    // What the folder keeps of its arguments.
     aPrompts = aPrompts_.value_or(std::vector<std::string>{"One", "Two", "Three"});
-    const int nTabs = static_cast<int>(aPrompts.size());
     aBitmaps = aBitmaps_.value_or(std::vector<std::string>{});
     aHelps = aHelps_.value_or(std::vector<int>{});
     aAlign = aAlign_.value_or(std::vector<int>{});
@@ -281,18 +286,12 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
     bClrText = std::move(bClrText_);
     bPopUp = std::move(bPopUp_);
     bBmpAction = std::move(bBmpAction_);
+    const int nTabs = static_cast<int>(aPrompts.size());
     nOption = nOption_.value_or(1);
     if (nOption < 1 || nOption > nTabs) nOption = nTabs > 0 ? 1 : 0;
-
     oFont = oFont_ ? *oFont_ : DefaultGuiFont();
-    if (nFolderHeight_) {
-        nFolderHeight = *nFolderHeight_;
-    } else {
-        nFolderHeight = 25;
-        if (HaveGuiApp())
-            nFolderHeight = std::max(25, static_cast<int>(std::lround(1.2 * QFontMetrics(oFont).height())));
-    }
-
+    nFolderHeight = nFolderHeight_ ? *nFolderHeight_ : StripHeightFor(oFont);
+    // The pages share the folder's brush; a transparent folder takes its parent's.
     if (lTransparent)
         oBrush = parent ? parent->oBrush : nullptr;
     else
@@ -302,22 +301,31 @@ TFolderEx* TFolderEx::New(std::optional<double> nTop_, std::optional<double> nLe
     oWnd = parent;
     if (!CreateControl({at.top, at.left, nWidth_.value_or(300), nHeight_.value_or(200)})) return this;
     MeasureTabs();
+    CreatePages();
+    if (lAdjust) parent->oClient = this;
+    WatchTabLetters();
+    ReSize();
+    return this;
+}
 
+// One page per prompt below the tab strip, only the selected one shown.
+void TFolderEx::CreatePages() {
     const Rect pageRect = PageRect();
-    for (int i = 1; i <= nTabs; ++i) {
+    for (int i = 1; i <= static_cast<int>(aPrompts.size()); ++i) {
         auto page = std::make_unique<TDialog>();
         page->New(this, pageRect, oBrush);
         if (QWidget* pw = qt::WidgetOf(page.get())) pw->setVisible(i == nOption);
         aDialogs.push_back(page.get());
         OwnChild(std::move(page));
     }
-    if (lAdjust) parent->oClient = this;
-    if (qt::WidgetOf(this) && QCoreApplication::instance()) {
-        hotKeys_ = std::make_unique<TabLetterFilter>(this);
-        QCoreApplication::instance()->installEventFilter(hotKeys_.get());
-    }
-    ReSize();
-    return this;
+}
+
+// Tab letters are seen by a filter on the whole application, since the key
+// goes to the control on the page that has the focus.
+void TFolderEx::WatchTabLetters() {
+    if (!qt::WidgetOf(this)) return;
+    hotKeys_ = std::make_unique<TabLetterFilter>(this);
+    QCoreApplication::instance()->installEventFilter(hotKeys_.get());
 }
 
 std::unique_ptr<WindowPeer> TFolderEx::CreatePeer() {
@@ -331,13 +339,9 @@ std::unique_ptr<WindowPeer> TFolderEx::CreatePeer() {
 void TFolderEx::MeasureTabs() {
     tabWidths_.clear();
     for (const std::string& prompt : aPrompts) {
-        int textWidth = 0;
-        if (HaveGuiApp())
-            textWidth = QFontMetrics(oFont)
-                            .size(Qt::TextSingleLine | Qt::TextShowMnemonic, QString::fromStdString(prompt))
-                            .width();
-        else
-            textWidth = 7 * static_cast<int>(prompt.size());
+        const int textWidth = QFontMetrics(oFont)
+                                  .size(Qt::TextSingleLine | Qt::TextShowMnemonic, QString::fromStdString(prompt))
+                                  .width();
         tabWidths_.push_back(textWidth + 2 * kTabPadding);
     }
 }

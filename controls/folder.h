@@ -140,6 +140,8 @@ protected:
 
 private:
     std::unique_ptr<QObject> hotKeys_;   // the tab-letter filter
+    // Each tab's width, measured once when the folder is made: measuring the
+    // prompts at every paint costs about 5 % of a resize storm's instructions.
     std::vector<int> tabWidths_;
 
     // Lets go of the application's key filter and of the widget's pointer
@@ -148,6 +150,8 @@ private:
 
     Rect PageRect() const;
     void MeasureTabs();
+    void CreatePages();
+    void WatchTabLetters();
 };
 
 }  // namespace kit::controls

@@ -143,6 +143,65 @@ int StretchForWidth(QFont font, int nWidth) {
     return best;
 }
 
+// The family that stands for a face name: the face itself when installed or
+// unknown here (the window system then picks its closest match), else its
+// substitute, which may ask for a bold weight.
+struct Face {
+    QString family;
+    bool bold = false;
+};
+
+Face FaceFor(const std::string& cFaceName) {
+    const QString family = QString::fromStdString(cFaceName);
+    if (QFontDatabase::hasFamily(family)) return {family};
+    for (const Substitute& s : kSubstitutes)
+        if (SameName(cFaceName, s.face)) return {QString::fromLatin1(s.family), s.bold};
+    return {family};
+}
+
+// Weight, italic, underline and strike-out; bold wins over a weight, and a
+// weight over the substitute's own.
+void SetStyle(QFont& q, const TFont& f, bool substituteBold) {
+    if (f.lBold)
+        q.setWeight(QFont::Bold);
+    else if (f.nWeight > 0)
+        q.setWeight(static_cast<QFont::Weight>(std::clamp(f.nWeight, 1, 1000)));
+    else
+        q.setWeight(substituteBold ? QFont::Bold : QFont::Normal);
+    q.setItalic(f.lItalic);
+    q.setUnderline(f.lUnderline);
+    q.setStrikeOut(f.lStrikeOut);
+}
+
+// Pitch (low two bits: 1 fixed) and family (high four bits), and the
+// quality's anti-aliasing (3 none, 4 preferred).
+void SetPitchFamilyAndQuality(QFont& q, const TFont& f) {
+    if ((f.nPitchFamily & 0x03) == 1) q.setFixedPitch(true);
+    switch (f.nPitchFamily & 0xF0) {
+        case 0x10: q.setStyleHint(QFont::Serif); break;
+        case 0x20: q.setStyleHint(QFont::SansSerif); break;
+        case 0x30: q.setStyleHint(QFont::TypeWriter); break;
+        case 0x40: q.setStyleHint(QFont::Cursive); break;
+        case 0x50: q.setStyleHint(QFont::Decorative); break;
+        default: break;
+    }
+    if (f.nQuality == 3) q.setStyleStrategy(QFont::NoAntialias);
+    if (f.nQuality == 4) q.setStyleStrategy(QFont::PreferAntialias);
+}
+
+// The height (scaled by the device's vertical resolution when one is given)
+// and then the average character width.
+void SetSize(QFont& q, const TFont& f, const QPaintDevice* oDevice) {
+    int height = f.nInpHeight;
+    if (oDevice && oDevice->logicalDpiY() > 0)
+        height = static_cast<int>(std::lround(height * oDevice->logicalDpiY() / 72.0));
+    if (height > 0)
+        q.setPixelSize(PixelSizeForCell(q, height));
+    else if (height < 0)
+        q.setPixelSize(-height);
+    if (f.nInpWidth > 0) q.setStretch(StretchForWidth(q, f.nInpWidth));
+}
+
 }  // namespace
 
 TFont* TFont::New(std::optional<std::string> cFaceName, Arg nWidth, Arg nHeight,
@@ -168,53 +227,19 @@ TFont* TFont::New(std::optional<std::string> cFaceName, Arg nWidth, Arg nHeight,
     f->nQuality = nQuality.value_or(0);
     f->nPitchFamily = nPitchFamily.value_or(0);
 
+    // The application's font, changed in what was asked for.
     QFont q = QGuiApplication::font();
-    bool substituteBold = false;
+    Face face;
     if (!f->cFaceName.empty()) {
-        q.setFamily(QString::fromStdString(f->cFaceName));
-        if (!QFontDatabase::hasFamily(q.family())) {
-            for (const Substitute& s : kSubstitutes) {
-                if (SameName(f->cFaceName, s.face)) {
-                    q.setFamily(QString::fromLatin1(s.family));
-                    substituteBold = s.bold;
-                    break;
-                }
-            }
-        }
+        face = FaceFor(f->cFaceName);
+        q.setFamily(face.family);
     }
-    if (f->lBold)
-        q.setWeight(QFont::Bold);
-    else if (f->nWeight > 0)
-        q.setWeight(static_cast<QFont::Weight>(std::clamp(f->nWeight, 1, 1000)));
-    else
-        q.setWeight(substituteBold ? QFont::Bold : QFont::Normal);
-    q.setItalic(f->lItalic);
-    q.setUnderline(f->lUnderline);
-    q.setStrikeOut(f->lStrikeOut);
-    if ((f->nPitchFamily & 0x03) == 1) q.setFixedPitch(true);
-    switch (f->nPitchFamily & 0xF0) {
-        case 0x10: q.setStyleHint(QFont::Serif); break;
-        case 0x20: q.setStyleHint(QFont::SansSerif); break;
-        case 0x30: q.setStyleHint(QFont::TypeWriter); break;
-        case 0x40: q.setStyleHint(QFont::Cursive); break;
-        case 0x50: q.setStyleHint(QFont::Decorative); break;
-        default: break;
-    }
-    if (f->nQuality == 3) q.setStyleStrategy(QFont::NoAntialias);
-    if (f->nQuality == 4) q.setStyleStrategy(QFont::PreferAntialias);
-
-    int height = f->nInpHeight;
-    if (oDevice && oDevice->logicalDpiY() > 0)
-        height = static_cast<int>(std::lround(height * oDevice->logicalDpiY() / 72.0));
-    if (height > 0)
-        q.setPixelSize(PixelSizeForCell(q, height));
-    else if (height < 0)
-        q.setPixelSize(-height);
-    if (f->nInpWidth > 0) q.setStretch(StretchForWidth(q, f->nInpWidth));
-
+    SetStyle(q, *f, face.bold);
+    SetPitchFamilyAndQuality(q, *f);
+    SetSize(q, *f, oDevice);
     if (lFromUser.value_or(false)) {
         bool ok = false;
-        QFont chosen = QFontDialog::getFont(&ok, q);
+        const QFont chosen = QFontDialog::getFont(&ok, q);
         if (ok) q = chosen;
     }
 

@@ -111,7 +111,8 @@ private:
     DrawObject object_;
 };
 
-// Number of fonts the kit keeps now.
+// Test seam: the number of fonts the kit keeps now (nothing in the program
+// reads it; tests see by it that End releases a font).
 std::size_t LiveFontCount();
 
 }  // namespace kit::controls

@@ -13,6 +13,28 @@ namespace {
 
 QLineEdit* EditOf(const TGet* get) { return qobject_cast<QLineEdit*>(qt::WidgetOf(get)); }
 
+// The field's alignment, border, editing, echo and texts from the control's flags.
+void ApplyFlags(QLineEdit& e, const TGet& g) {
+    e.setAlignment((g.lCenter ? Qt::AlignHCenter : g.lRight ? Qt::AlignRight : Qt::AlignLeft) |
+                   Qt::AlignVCenter);
+    e.setFrame(!g.lNoBorder);
+    e.setReadOnly(g.lReadOnly);
+    // A read-only field is not a stop of the Tab key.
+    e.setFocusPolicy(g.lReadOnly ? Qt::ClickFocus : Qt::StrongFocus);
+    e.setEchoMode(g.lPassword ? QLineEdit::Password : QLineEdit::Normal);
+    if (!g.cCueText.empty()) e.setPlaceholderText(QString::fromStdString(g.cCueText));
+    if (!g.cMsg.empty()) e.setStatusTip(QString::fromStdString(g.cMsg));
+}
+
+// Text and background colours, where given.
+void ApplyColours(QLineEdit& e, std::optional<Color> nClrFore, std::optional<Color> nClrBack) {
+    if (!nClrFore && !nClrBack) return;
+    QPalette pal = e.palette();
+    if (nClrFore) pal.setColor(QPalette::Text, ToQColor(*nClrFore));
+    if (nClrBack) pal.setColor(QPalette::Base, ToQColor(*nClrBack));
+    e.setPalette(pal);
+}
+
 }  // namespace
 
 TGet::TGet() = default;
@@ -61,41 +83,29 @@ TGet* TGet::New(std::optional<double> nRow, std::optional<double> nCol, SetGetBl
     lNoBorder = lNoBorder_.value_or(false);
     lSpinner = lSpinner_.value_or(false);
 
+    // The field, named, then set up from its flags and filled from its value.
     const Origin at = ControlOrigin(nRow, nCol, lPixel.value_or(false));
     oWnd = parent;
     if (!CreateControl({at.top, at.left, nWidth_.value_or(100), nHeight_.value_or(25)})) return this;
     cVarName = cVarName_ ? *cVarName_ : "GET" + std::to_string(nId);
 
-    if (QLineEdit* e = EditOf(this)) {
-        e->setAlignment((lCenter ? Qt::AlignHCenter : lRight ? Qt::AlignRight : Qt::AlignLeft) |
-                        Qt::AlignVCenter);
-        e->setFrame(!lNoBorder);
-        e->setReadOnly(lReadOnly);
-        // A read-only field is not a stop of the Tab key.
-        e->setFocusPolicy(lReadOnly ? Qt::ClickFocus : Qt::StrongFocus);
-        e->setEchoMode(lPassword ? QLineEdit::Password : QLineEdit::Normal);
-        if (!cCueText.empty()) e->setPlaceholderText(QString::fromStdString(cCueText));
-        if (!cMsg.empty()) e->setStatusTip(QString::fromStdString(cMsg));
-        if (oFont) e->setFont(*oFont);
-        if (oCursor) e->setCursor(*oCursor);
-        if (nClrFore) nClrText = *nClrFore;
-        if (nClrBack) nClrPane = *nClrBack;
-        if (nClrFore || nClrBack) {
-            QPalette pal = e->palette();
-            if (nClrFore) pal.setColor(QPalette::Text, ToQColor(*nClrFore));
-            if (nClrBack) pal.setColor(QPalette::Base, ToQColor(*nClrBack));
-            e->setPalette(pal);
-        }
-        if (bWhen) e->setEnabled(bWhen());
-        Refresh();
-        // Every edit goes back through the closure at once, so the value is
-        // current long before the field loses the focus.
-        QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString&) {
-            Assign();
-            if (bChanged) bChanged();
-        });
-        QObject::connect(e, &QLineEdit::editingFinished, e, [this] { Assign(); });
-    }
+    QLineEdit* e = EditOf(this);
+    if (!e) return this;
+    ApplyFlags(*e, *this);
+    if (oFont) e->setFont(*oFont);
+    if (oCursor) e->setCursor(*oCursor);
+    if (nClrFore) nClrText = *nClrFore;
+    if (nClrBack) nClrPane = *nClrBack;
+    ApplyColours(*e, nClrFore, nClrBack);
+    if (bWhen) e->setEnabled(bWhen());
+    Refresh();
+    // Every edit goes back through the closure at once, so the value is
+    // current long before the field loses the focus.
+    QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString&) {
+        Assign();
+        if (bChanged) bChanged();
+    });
+    QObject::connect(e, &QLineEdit::editingFinished, e, [this] { Assign(); });
     return this;
 }
 

@@ -423,12 +423,15 @@ TEST(FolderLeaf, GetHotPosRule) {
     layout::TLayout* leaf = h.root->addHLayout();
     auto* f = (new kit::controls::TFolderEx)
                   ->New(0, 0, 300, 120, leaf, {}, true, false,
-                        std::vector<std::string>{"&One", "&Two", "&Three", "T&wo", "Tail&", "&&x"});
+                        std::vector<std::string>{"&One", "&Two", "&Three", "T&wo", "Tail&", "&&x", "&ten"});
     struct Case { int selected; int disabled; char32_t c; int want; };
     const Case cases[] = {
-        {1, 0, U'T', 2}, {1, 0, U't', 2}, {2, 0, U't', 3}, {3, 0, U'T', 2},
+        {1, 0, U'T', 2}, {1, 0, U't', 2}, {2, 0, U't', 3},
         {1, 0, U'O', 0}, {2, 0, U'o', 1}, {1, 0, U'w', 4}, {1, 0, U'&', 6},
-        {1, 0, U'x', 0}, {1, 0, U'l', 0}, {1, 2, U'T', 3}, {2, 3, U'T', 0},
+        {1, 0, U'x', 0}, {1, 0, U'l', 0}, {1, 2, U'T', 3}, {1, 4, U'w', 0},
+        // Matching tabs before and after the selected one: the first in
+        // prompt order wins, not the next after the selected one.
+        {3, 0, U'T', 2}, {7, 0, U'T', 2}, {3, 2, U'T', 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.selected) + " " + std::to_string(c.disabled) + " " +
