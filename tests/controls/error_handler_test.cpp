@@ -7,11 +7,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "kit/core/callstack.h"
 #include "kit/core/error.h"
 #include "table/workarea.h"
+#include "tests/support/env_var.h"
 #include "tests/support/work_dir.h"
 
 namespace {
@@ -358,45 +361,72 @@ TEST_F(ErrorDialog, QuitButton) {
     EXPECT_EQ(Run(OpenError(2), [](QDialog* dlg) { Button(dlg, "&Retry")->click(); }), DialogChoice::Retry);
 }
 
-// "Show report" starts the desktop's opener with the report's full path, no
-// shell between; when the opener finds no viewer, the dialog says where the
-// report is. A stand-in opener first on the PATH records its arguments.
+// "Show report" hands the report's full path, as one argument and with no
+// shell between, to the user's viewer for plain text: xdg-mime's default,
+// registered through a private XDG configuration. Without one it goes to the
+// desktop's opener (a stand-in xdg-open first on the PATH); when that finds
+// no viewer either, the dialog says where the report is.
 TEST_F(ErrorDialog, ShowReportOpensTheReportOrSaysWhereItIs) {
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "xdg-mime is not installed";
     WorkDir dir(false);
     reportPath = (dir.path() / "error.log").string();
     kit::controls::WriteErrorReport(reportPath, "report\x1A");
-    const testsupport::fs::path bin = dir.path() / "bin";
-    testsupport::fs::create_directory(bin);
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + savedPath);
-    for (const int status : {0, 3}) {
-        {
-            std::ofstream opener(bin / "xdg-open");
-            opener << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << (dir.path() / "opened").string()
-                   << "\"\nexit " << status << "\n";
+    const testsupport::fs::path bin = dir.path() / "bin", apps = dir.path() / "data/applications";
+    testsupport::fs::create_directories(bin);
+    testsupport::fs::create_directories(apps);
+    testsupport::fs::create_directories(dir.path() / "config");
+    const testsupport::EnvVar path("PATH", bin.string() + ":" + std::getenv("PATH"));
+    const testsupport::EnvVar dataHome("XDG_DATA_HOME", (dir.path() / "data").string());
+    const testsupport::EnvVar dataDirs("XDG_DATA_DIRS", (dir.path() / "system").string());
+    const testsupport::EnvVar configHome("XDG_CONFIG_HOME", (dir.path() / "config").string());
+    // Each records its arguments, each ended with '|', in opened-by-NAME.
+    auto recorder = [&](const char* name, int status) {
+        std::ofstream(bin / name) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << (dir.path() / "opened-by-").string()
+                                  << name << "\"\nexit " << status << "\n";
+        testsupport::fs::permissions(bin / name, testsupport::fs::perms::owner_all);
+    };
+    struct Case {
+        bool textViewer;     // a default for text/plain is registered
+        int openerStatus;    // xdg-open's exit status
+        const char* opener;  // who gets the report
+    };
+    for (const Case& c : {Case{true, 3, "viewer"}, Case{false, 0, "xdg-open"}, Case{false, 3, "xdg-open"}}) {
+        SCOPED_TRACE(std::string(c.opener) + " " + std::to_string(c.openerStatus));
+        recorder("viewer", 0);
+        recorder("xdg-open", c.openerStatus);
+        testsupport::fs::remove(dir.path() / "opened-by-viewer");
+        testsupport::fs::remove(dir.path() / "opened-by-xdg-open");
+        testsupport::fs::remove(apps / "viewer.desktop");
+        testsupport::fs::remove(dir.path() / "config/mimeapps.list");
+        if (c.textViewer) {
+            std::ofstream(apps / "viewer.desktop")
+                << "[Desktop Entry]\nType=Application\nName=Viewer\nMimeType=text/plain;\nExec=" << (bin / "viewer").string()
+                << " %f\n";
+            std::ofstream(dir.path() / "config/mimeapps.list") << "[Default Applications]\ntext/plain=viewer.desktop\n";
         }
-        testsupport::fs::permissions(bin / "xdg-open", testsupport::fs::perms::owner_all);
-        testsupport::fs::remove(dir.path() / "opened");
+        const bool pathShown = c.openerStatus != 0 && !c.textViewer;
+        const testsupport::fs::path opened = dir.path() / (std::string("opened-by-") + c.opener);
         Run(OpenError(2), [&](QDialog* dlg) {
             auto* where = dlg->findChild<QLabel*>("reportPath");
             ASSERT_NE(where, nullptr);
             EXPECT_FALSE(where->isVisible());
             Button(dlg, "Show re&port")->click();
-            EXPECT_TRUE(WaitFor([&] { return exists(dir.path() / "opened"); })) << status;
-            if (status == 0) {
-                for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                EXPECT_FALSE(where->isVisible());
-            } else {
+            EXPECT_TRUE(WaitFor([&] { return exists(opened); }));
+            if (pathShown) {
                 EXPECT_TRUE(WaitFor([&] { return where->isVisible(); }));
                 EXPECT_TRUE(where->text().endsWith(QString::fromStdString(reportPath)));
                 EXPECT_EQ(where->textFormat(), Qt::PlainText);
+            } else {
+                for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                EXPECT_FALSE(where->isVisible());
             }
             dlg->reject();
         });
-        // Each argument ends with '|': one argument, the path as it is.
-        EXPECT_EQ(ReadFile(dir.path() / "opened"), reportPath + "|") << status;
+        EXPECT_EQ(ReadFile(opened), reportPath + "|");
+        if (c.textViewer) {
+            EXPECT_FALSE(exists(dir.path() / "opened-by-xdg-open"));
+        }
     }
-    qputenv("PATH", savedPath);
 }
 
 }  // namespace
