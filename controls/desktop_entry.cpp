@@ -77,28 +77,26 @@ std::string_view Trim(std::string_view s) {
 // blanks belong to the word, and \" \` \$ \\ stand for the character.
 // nullopt when a quote is left open.
 std::optional<std::vector<std::string>> SplitExec(std::string_view line) {
+    constexpr std::string_view escapable = "\"`$\\";
     std::vector<std::string> words;
-    std::string word;
-    bool inWord = false, quoted = false;
+    std::optional<std::string> word;  // the word being read
+    bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (quoted) {
-            if (c == '"') quoted = false;
-            else if (c == '\\' && i + 1 < line.size() && std::string_view("\"`$\\").find(line[i + 1]) != std::string_view::npos)
-                word += line[++i];
-            else word += c;
-        } else if (c == ' ' || c == '\t' || c == '\n') {
-            if (inWord) words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            inWord = true;
-            if (c == '"') quoted = true;
-            else word += c;
+        if (!quoted && (c == ' ' || c == '\t' || c == '\n')) {
+            if (word) words.push_back(std::move(*word));
+            word.reset();
+            continue;
         }
+        if (!word) word.emplace();
+        const bool escape = quoted && c == '\\' && i + 1 < line.size() &&
+                            escapable.find(line[i + 1]) != std::string_view::npos;
+        if (c == '"') quoted = !quoted;
+        else if (escape) *word += line[++i];
+        else *word += c;
     }
     if (quoted) return std::nullopt;
-    if (inWord) words.push_back(std::move(word));
+    if (word) words.push_back(std::move(*word));
     return words;
 }
 
@@ -106,7 +104,8 @@ std::optional<std::vector<std::string>> SplitExec(std::string_view line) {
 
 std::string FindDesktopEntry(const std::string& cId) {
     const std::string_view suffix = ".desktop";
-    if (cId.size() <= suffix.size() || !cId.ends_with(suffix) || cId.find('/') != std::string::npos) return {};
+    if (cId.size() <= suffix.size() || !cId.ends_with(suffix) || cId.find('/') != std::string::npos)
+        return {};
     for (const fs::path& dir : DataDirs())
         if (std::string file = FindUnder(dir / "applications", cId); !file.empty()) return file;
     return {};

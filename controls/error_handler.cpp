@@ -82,12 +82,15 @@ bool WriteAll(int fd, const std::string& s) {
 }
 
 // Runs a helper program (no shell, no input, its error output dropped) and
-// hands done whether it exited with 0 and what it printed. The process
-// belongs to the application: it may outlive the dialog.
-void RunHelper(const QString& program, const QStringList& args,
+// hands done whether it exited with 0 and, when keepOutput, what it printed;
+// otherwise its output is dropped too, since a viewer it starts may write on
+// after it ends. The process belongs to the application: it may outlive the
+// dialog.
+void RunHelper(const QString& program, const QStringList& args, bool keepOutput,
                std::function<void(bool ok, const QByteArray& out)> done) {
     auto* process = new QProcess(qApp);
     process->setStandardInputFile(QProcess::nullDevice());
+    if (!keepOutput) process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process,
                      [process, done](int code, QProcess::ExitStatus status) {
@@ -102,13 +105,14 @@ void RunHelper(const QString& program, const QStringList& args,
     process->start(program, args);
 }
 
-// Starts the application of desktop-file id cId on the file at path,
+// Starts the application of desktop-file id `id` on the file at path,
 // detached, as its desktop entry says (a terminal one in the desktop's
 // terminal, x-terminal-emulator). False when it has no usable entry or does
 // not start.
 bool StartDesktopEntry(const QString& id, const QString& path) {
     QFile file(QString::fromStdString(FindDesktopEntry(id.toStdString())));
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
+    // An entry is a few kilobytes; what lies past 1 MiB is not read.
     const std::optional<DesktopEntry> entry = ParseDesktopEntry(file.read(1 << 20).toStdString());
     if (!entry) return false;
     const std::string url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString();
@@ -135,7 +139,7 @@ void OpenWithDesktop(const QString& path, std::function<void()> failed) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) failed();
         return;
     }
-    RunHelper(opener, {path}, [failed](bool ok, const QByteArray&) {
+    RunHelper(opener, {path}, false, [failed](bool ok, const QByteArray&) {
         if (!ok) failed();
     });
 }
@@ -149,7 +153,7 @@ void OpenWithDesktop(const QString& path, std::function<void()> failed) {
 void OpenReport(const QString& path, std::function<void()> failed) {
     const QString mime = QStandardPaths::findExecutable("xdg-mime");
     if (mime.isEmpty()) return OpenWithDesktop(path, failed);
-    RunHelper(mime, {"query", "default", "text/plain"}, [path, failed](bool ok, const QByteArray& out) {
+    RunHelper(mime, {"query", "default", "text/plain"}, true, [path, failed](bool ok, const QByteArray& out) {
         const QString id = QString::fromUtf8(out).section('\n', 0, 0).trimmed();
         if (!ok || id.isEmpty() || !StartDesktopEntry(id, path)) OpenWithDesktop(path, failed);
     });

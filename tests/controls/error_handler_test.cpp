@@ -363,9 +363,10 @@ TEST_F(ErrorDialog, QuitButton) {
 
 // "Show report" hands the report's full path, as one argument and with no
 // shell between, to the user's viewer for plain text: xdg-mime's default,
-// registered through a private XDG configuration. Without one it goes to the
-// desktop's opener (a stand-in xdg-open first on the PATH); when that finds
-// no viewer either, the dialog says where the report is.
+// registered through a private XDG configuration, in x-terminal-emulator when
+// its entry says Terminal=true. Without one, or when it cannot start, the
+// report goes to the desktop's opener (a stand-in xdg-open first on the
+// PATH); when that finds no viewer either, the dialog says where it is.
 TEST_F(ErrorDialog, ShowReportOpensTheReportOrSaysWhereItIs) {
     if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "xdg-mime is not installed";
     WorkDir dir(false);
@@ -379,39 +380,54 @@ TEST_F(ErrorDialog, ShowReportOpensTheReportOrSaysWhereItIs) {
     const testsupport::EnvVar dataHome("XDG_DATA_HOME", (dir.path() / "data").string());
     const testsupport::EnvVar dataDirs("XDG_DATA_DIRS", (dir.path() / "system").string());
     const testsupport::EnvVar configHome("XDG_CONFIG_HOME", (dir.path() / "config").string());
-    // Each records its arguments, each ended with '|', in opened-by-NAME.
-    auto recorder = [&](const char* name, int status) {
-        std::ofstream(bin / name) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << (dir.path() / "opened-by-").string()
-                                  << name << "\"\nexit " << status << "\n";
+    const std::string viewer = (bin / "viewer").string();
+    // Each stand-in records its arguments, each ended with '|', in opened(NAME).
+    auto opened = [&](const char* name) { return dir.path() / (std::string("opened-by-") + name); };
+    auto standIn = [&](const char* name, int status) {
+        std::ofstream(bin / name) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << opened(name).string()
+                                  << "\"\nexit " << status << "\n";
         testsupport::fs::permissions(bin / name, testsupport::fs::perms::owner_all);
     };
     struct Case {
-        bool textViewer;     // a default for text/plain is registered
+        const char* entry;   // the text viewer's entry after "Exec=viewer"; null: none
+        bool terminal;       // x-terminal-emulator is installed
         int openerStatus;    // xdg-open's exit status
         const char* opener;  // who gets the report
+        std::string args;
     };
-    for (const Case& c : {Case{true, 3, "viewer"}, Case{false, 0, "xdg-open"}, Case{false, 3, "xdg-open"}}) {
-        SCOPED_TRACE(std::string(c.opener) + " " + std::to_string(c.openerStatus));
-        recorder("viewer", 0);
-        recorder("xdg-open", c.openerStatus);
-        testsupport::fs::remove(dir.path() / "opened-by-viewer");
-        testsupport::fs::remove(dir.path() / "opened-by-xdg-open");
+    const Case cases[] = {
+        {" %f\n", false, 3, "viewer", reportPath + "|"},
+        {" %f\nTerminal=true\n", true, 3, "x-terminal-emulator", "-e|" + viewer + "|" + reportPath + "|"},
+        {" %f\nTerminal=true\n", false, 0, "xdg-open", reportPath + "|"},
+        {nullptr, false, 0, "xdg-open", reportPath + "|"},
+        {nullptr, false, 3, "xdg-open", reportPath + "|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry ? c.entry : "no entry") + " " + c.opener + " " +
+                     std::to_string(c.openerStatus));
+        for (const char* name : {"viewer", "xdg-open", "x-terminal-emulator"}) {
+            testsupport::fs::remove(bin / name);
+            testsupport::fs::remove(opened(name));
+        }
+        standIn("viewer", 0);
+        standIn("xdg-open", c.openerStatus);
+        if (c.terminal) standIn("x-terminal-emulator", 0);
         testsupport::fs::remove(apps / "viewer.desktop");
         testsupport::fs::remove(dir.path() / "config/mimeapps.list");
-        if (c.textViewer) {
-            std::ofstream(apps / "viewer.desktop")
-                << "[Desktop Entry]\nType=Application\nName=Viewer\nMimeType=text/plain;\nExec=" << (bin / "viewer").string()
-                << " %f\n";
-            std::ofstream(dir.path() / "config/mimeapps.list") << "[Default Applications]\ntext/plain=viewer.desktop\n";
+        if (c.entry) {
+            std::ofstream(apps / "viewer.desktop") << "[Desktop Entry]\nType=Application\nName=Viewer\n"
+                                                      "MimeType=text/plain;\nExec="
+                                                   << viewer << c.entry;
+            std::ofstream(dir.path() / "config/mimeapps.list")
+                << "[Default Applications]\ntext/plain=viewer.desktop\n";
         }
-        const bool pathShown = c.openerStatus != 0 && !c.textViewer;
-        const testsupport::fs::path opened = dir.path() / (std::string("opened-by-") + c.opener);
+        const bool pathShown = std::string(c.opener) == "xdg-open" && c.openerStatus != 0;
         Run(OpenError(2), [&](QDialog* dlg) {
             auto* where = dlg->findChild<QLabel*>("reportPath");
             ASSERT_NE(where, nullptr);
             EXPECT_FALSE(where->isVisible());
             Button(dlg, "Show re&port")->click();
-            EXPECT_TRUE(WaitFor([&] { return exists(opened); }));
+            EXPECT_TRUE(WaitFor([&] { return exists(opened(c.opener)); }));
             if (pathShown) {
                 EXPECT_TRUE(WaitFor([&] { return where->isVisible(); }));
                 EXPECT_TRUE(where->text().endsWith(QString::fromStdString(reportPath)));
@@ -422,10 +438,11 @@ TEST_F(ErrorDialog, ShowReportOpensTheReportOrSaysWhereItIs) {
             }
             dlg->reject();
         });
-        EXPECT_EQ(ReadFile(opened), reportPath + "|");
-        if (c.textViewer) {
-            EXPECT_FALSE(exists(dir.path() / "opened-by-xdg-open"));
-        }
+        EXPECT_EQ(ReadFile(opened(c.opener)), c.args);
+        // Only one of them was started.
+        int started = 0;
+        for (const char* name : {"viewer", "xdg-open", "x-terminal-emulator"}) started += exists(opened(name));
+        EXPECT_EQ(started, 1);
     }
 }
 
