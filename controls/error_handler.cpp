@@ -237,6 +237,7 @@ QPushButton* ReportButton(QDialog& dlg, const QString& reportPath, QLabel* where
     return button;
 }
 
+// Puts the dialog, frame included, in the middle of the primary screen.
 void CentreOnScreen(QDialog& dlg) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         // The frame is centred: the window manager is asked beforehand for
