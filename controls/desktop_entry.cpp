@@ -67,6 +67,7 @@ std::string Unescape(std::string_view value) {
     return out;
 }
 
+// s without blanks at either end.
 std::string_view Trim(std::string_view s) {
     const std::size_t first = s.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) return {};
@@ -112,8 +113,9 @@ std::string FindDesktopEntry(const std::string& cId) {
 }
 
 std::optional<DesktopEntry> ParseDesktopEntry(std::string_view cText) {
-    DesktopEntry entry;
-    bool inGroup = false, hasExec = false, hasTerminal = false;
+    std::optional<std::string> exec;
+    std::optional<bool> terminal;
+    bool inGroup = false;
     while (!cText.empty()) {
         const std::size_t end = std::min(cText.find('\n'), cText.size());
         const std::string_view line = Trim(cText.substr(0, end));
@@ -126,16 +128,11 @@ std::optional<DesktopEntry> ParseDesktopEntry(std::string_view cText) {
         if (!inGroup || line.starts_with('#') || eq == std::string_view::npos) continue;
         const std::string_view key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
         // The first of a repeated key counts.
-        if (key == "Exec" && !hasExec) {
-            entry.cExec = Unescape(value);
-            hasExec = true;
-        } else if (key == "Terminal" && !hasTerminal) {
-            entry.lTerminal = value == "true";
-            hasTerminal = true;
-        }
+        if (key == "Exec" && !exec) exec = Unescape(value);
+        if (key == "Terminal" && !terminal) terminal = value == "true";
     }
-    if (!hasExec) return std::nullopt;
-    return entry;
+    if (!exec) return std::nullopt;
+    return DesktopEntry{*exec, terminal.value_or(false)};
 }
 
 std::vector<std::string> ExecArguments(std::string_view cExec, const std::string& cPath,
