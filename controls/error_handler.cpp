@@ -93,8 +93,9 @@ void RunHelper(const QString& program, const QStringList& args, bool keepOutput,
     if (!keepOutput) process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process,
-                     [process, done](int code, QProcess::ExitStatus status) {
-                         done(status == QProcess::NormalExit && code == 0, process->readAllStandardOutput());
+                     [process, done, keepOutput](int code, QProcess::ExitStatus status) {
+                         done(status == QProcess::NormalExit && code == 0,
+                              keepOutput ? process->readAllStandardOutput() : QByteArray());
                          process->deleteLater();
                      });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, done](QProcess::ProcessError e) {

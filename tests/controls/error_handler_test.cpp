@@ -381,11 +381,13 @@ TEST_F(ErrorDialog, ShowReportOpensTheReportOrSaysWhereItIs) {
     const testsupport::EnvVar dataDirs("XDG_DATA_DIRS", (dir.path() / "system").string());
     const testsupport::EnvVar configHome("XDG_CONFIG_HOME", (dir.path() / "config").string());
     const std::string viewer = (bin / "viewer").string();
-    // Each stand-in records its arguments, each ended with '|', in opened(NAME).
+    // Each stand-in records its arguments, each ended with '|', in opened(NAME),
+    // which appears whole.
     auto opened = [&](const char* name) { return dir.path() / (std::string("opened-by-") + name); };
     auto standIn = [&](const char* name, int status) {
-        std::ofstream(bin / name) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << opened(name).string()
-                                  << "\"\nexit " << status << "\n";
+        const std::string record = opened(name).string();
+        std::ofstream(bin / name) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << record << ".tmp\"\nmv \"" << record
+                                  << ".tmp\" \"" << record << "\"\nexit " << status << "\n";
         testsupport::fs::permissions(bin / name, testsupport::fs::perms::owner_all);
     };
     struct Case {
