@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include <random>
 #include <string>
 
+#include "controls/desktop_entry.h"
 #include "kit/core/callstack.h"
 #include "kit/core/window_system.h"
 #include "kit/qt/toplevel.h"
@@ -79,35 +81,173 @@ bool WriteAll(int fd, const std::string& s) {
     return true;
 }
 
-// Opens the report with the desktop's viewer, without a shell: through
-// xdg-open, the opener Qt itself uses outside a desktop environment, whose
-// exit status tells when no viewer could be started; without xdg-open through
+// Runs a helper program (no shell, no input, its error output dropped) and
+// hands done whether it exited with 0 and, when keepOutput, what it printed;
+// otherwise its output is dropped too, since a viewer it starts may write on
+// after it ends. The process belongs to the application: it may outlive the
+// dialog.
+void RunHelper(const QString& program, const QStringList& args, bool keepOutput,
+               std::function<void(bool ok, const QByteArray& out)> done) {
+    auto* process = new QProcess(qApp);
+    process->setStandardInputFile(QProcess::nullDevice());
+    if (!keepOutput) process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, done, keepOutput](int code, QProcess::ExitStatus status) {
+                         done(status == QProcess::NormalExit && code == 0,
+                              keepOutput ? process->readAllStandardOutput() : QByteArray());
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, done](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        done(false, {});
+        process->deleteLater();
+    });
+    process->start(program, args);
+}
+
+// Starts the application of desktop-file id `id` on the file at path,
+// detached, as its desktop entry says (a terminal one in the desktop's
+// terminal, x-terminal-emulator). False when it has no usable entry or does
+// not start.
+bool StartDesktopEntry(const QString& id, const QString& path) {
+    QFile file(QString::fromStdString(FindDesktopEntry(id.toStdString())));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
+    // An entry is a few kilobytes; what lies past 1 MiB is not read.
+    const std::optional<DesktopEntry> entry = ParseDesktopEntry(file.read(1 << 20).toStdString());
+    if (!entry) return false;
+    const std::string url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString();
+    std::vector<std::string> args = ExecArguments(entry->cExec, path.toStdString(), url);
+    if (args.empty()) return false;
+    if (entry->lTerminal) args.insert(args.begin(), {"x-terminal-emulator", "-e"});
+    QStringList rest;
+    for (auto arg = args.begin() + 1; arg != args.end(); ++arg) rest << QString::fromStdString(*arg);
+    QProcess viewer;
+    viewer.setProgram(QStandardPaths::findExecutable(QString::fromStdString(args.front())));
+    viewer.setArguments(rest);
+    viewer.setStandardInputFile(QProcess::nullDevice());
+    viewer.setStandardOutputFile(QProcess::nullDevice());
+    viewer.setStandardErrorFile(QProcess::nullDevice());
+    return !viewer.program().isEmpty() && viewer.startDetached();
+}
+
+// Opens the report with whatever the desktop opens it with: xdg-open, which
+// on a plain desktop goes by what `file` says the report is; without xdg-open
 // Qt's own launcher. Calls failed() when no viewer starts.
-void OpenReport(const QString& path, std::function<void()> failed) {
+void OpenWithDesktop(const QString& path, std::function<void()> failed) {
     const QString opener = QStandardPaths::findExecutable("xdg-open");
     if (opener.isEmpty()) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) failed();
         return;
     }
-    // Owned by the application while it runs: a viewer that xdg-open waits
-    // for may outlive the dialog.
-    auto* process = new QProcess(qApp);
-    process->setProgram(opener);
-    process->setArguments({path});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, failed](int code, QProcess::ExitStatus status) {
-                         if (status != QProcess::NormalExit || code != 0) failed();
-                         process->deleteLater();
-                     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError e) {
-        if (e != QProcess::FailedToStart) return;
-        failed();
-        process->deleteLater();
+    RunHelper(opener, {path}, false, [failed](bool ok, const QByteArray&) {
+        if (!ok) failed();
     });
-    process->start();
+}
+
+// Opens the report in the user's viewer for plain text, the default for
+// text/plain that xdg-mime names. The report's last byte (26) makes `file`
+// call it application/octet-stream, so xdg-open alone would find no viewer
+// on a plain desktop. Without such a default (a desktop environment may still
+// know one) or when it does not start, through the desktop's opener. Calls
+// failed() when no viewer starts.
+void OpenReport(const QString& path, std::function<void()> failed) {
+    const QString mime = QStandardPaths::findExecutable("xdg-mime");
+    if (mime.isEmpty()) return OpenWithDesktop(path, failed);
+    RunHelper(mime, {"query", "default", "text/plain"}, true, [path, failed](bool ok, const QByteArray& out) {
+        const QString id = QString::fromUtf8(out).section('\n', 0, 0).trimmed();
+        if (!ok || id.isEmpty() || !StartDesktopEntry(id, path)) OpenWithDesktop(path, failed);
+    });
+}
+
+// The top row: the error's icon and its description line with the
+// operation, as plain text (names from the table file reach it: never read
+// as markup).
+QHBoxLayout* DescriptionRow(const QDialog& dlg, const TError& e) {
+    auto* icon = new QLabel;
+    icon->setPixmap(dlg.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    std::string text = DescriptionLine(e);
+    if (!e.cOperation.empty()) text += e.cOperation.front() == '\n' ? e.cOperation : "\n" + e.cOperation;
+    auto* message = new QLabel;
+    message->setTextFormat(Qt::PlainText);
+    message->setText(QString::fromStdString(text));
+    message->setObjectName("description");
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(message, 1);
+    return row;
+}
+
+// The calls on the stack, innermost first.
+QListWidget* CallList(const std::vector<std::string>& aCalls) {
+    auto* calls = new QListWidget;
+    calls->setObjectName("calls");
+    for (const std::string& c : aCalls) calls->addItem(QString::fromStdString(c));
+    calls->setMaximumHeight(120);
+    return calls;
+}
+
+// The line that says where the report is, hidden until no viewer starts.
+QLabel* ReportPathLine() {
+    auto* where = new QLabel;
+    where->setObjectName("reportPath");
+    where->setTextFormat(Qt::PlainText);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    where->hide();
+    return where;
+}
+
+// A button for each answer the error allows, in the order Retry, Quit,
+// Default: it records the choice and closes the dialog. Quit is the default.
+void AddAnswerButtons(QDialog& dlg, QHBoxLayout* row, const TError& e, DialogChoice& choice) {
+    row->addStretch();
+    auto add = [&](const char* label, DialogChoice answer) {
+        auto* b = new QPushButton(label);
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &choice, answer] {
+            choice = answer;
+            dlg.accept();
+        });
+        return b;
+    };
+    if (e.lCanRetry) add("&Retry", DialogChoice::Retry);
+    QPushButton* quit = add("&Quit", DialogChoice::Quit);
+    if (e.lCanDefault) add("&Default", DialogChoice::Default);
+    quit->setDefault(true);
+    quit->setFocus();
+}
+
+// "Show report": opens the report at reportPath (off without one); when no
+// viewer starts, the line `where` says where the report is.
+QPushButton* ReportButton(QDialog& dlg, const QString& reportPath, QLabel* where) {
+    auto* button = new QPushButton("Show re&port");
+    button->setAutoDefault(false);
+    button->setEnabled(!reportPath.isEmpty());
+    QPointer<QLabel> whereGuard(where);
+    QPointer<QDialog> dlgGuard(&dlg);
+    QObject::connect(button, &QPushButton::clicked, &dlg, [reportPath, whereGuard, dlgGuard] {
+        OpenReport(reportPath, [reportPath, whereGuard, dlgGuard] {
+            if (!whereGuard || !dlgGuard) return;
+            whereGuard->setText("No viewer started. The report is the file\n" + reportPath);
+            whereGuard->show();
+            dlgGuard->adjustSize();
+        });
+    });
+    return button;
+}
+
+// Puts the dialog, frame included, in the middle of the primary screen.
+void CentreOnScreen(QDialog& dlg) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        // The frame is centred: the window manager is asked beforehand for
+        // the frame it will add around the still hidden dialog.
+        const QMargins m = qt::PredictedFrame(&dlg);
+        QRect outer(QPoint(), dlg.size().grownBy(m));
+        outer.moveCenter(screen->availableGeometry().center());
+        dlg.setGeometry(QRect(outer.topLeft() + QPoint(m.left(), m.top()), dlg.size()));
+    }
 }
 
 }  // namespace
@@ -187,81 +327,19 @@ DialogChoice ShowErrorDialog(const TError& e, const std::vector<std::string>& aC
     dlg.setObjectName("kitErrorDialog");
     dlg.setWindowTitle("Error " + QString::fromStdString(e.cSubSystem) + "/" + QString::number(e.nSubCode));
     dlg.setModal(true);
-
     auto* layout = new QVBoxLayout(&dlg);
-    auto* icon = new QLabel;
-    icon->setPixmap(dlg.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
-    std::string text = DescriptionLine(e);
-    if (!e.cOperation.empty()) text += e.cOperation.front() == '\n' ? e.cOperation : "\n" + e.cOperation;
-    // Names from the table file reach the text: never read as markup.
-    auto* message = new QLabel;
-    message->setTextFormat(Qt::PlainText);
-    message->setText(QString::fromStdString(text));
-    message->setObjectName("description");
-    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* top = new QHBoxLayout;
-    top->addWidget(icon, 0, Qt::AlignTop);
-    top->addWidget(message, 1);
-    layout->addLayout(top);
-
+    layout->addLayout(DescriptionRow(dlg, e));
     layout->addWidget(new QLabel("Calls on the stack:"));
-    auto* calls = new QListWidget;
-    calls->setObjectName("calls");
-    for (const std::string& c : aCalls) calls->addItem(QString::fromStdString(c));
-    calls->setMaximumHeight(120);
-    layout->addWidget(calls);
-
+    layout->addWidget(CallList(aCalls));
+    QLabel* where = ReportPathLine();
+    layout->addWidget(where);
     DialogChoice choice = DialogChoice::Closed;
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto addButton = [&](const char* label, std::optional<DialogChoice> answer) {
-        auto* b = new QPushButton(label);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        if (answer) {
-            QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &choice, a = *answer] {
-                choice = a;
-                dlg.accept();
-            });
-        }
-        return b;
-    };
-    if (e.lCanRetry) addButton("&Retry", DialogChoice::Retry);
-    QPushButton* quit = addButton("&Quit", DialogChoice::Quit);
-    if (e.lCanDefault) addButton("&Default", DialogChoice::Default);
-    QPushButton* report = addButton("Show re&port", std::nullopt);
-    const QString reportPath = QString::fromStdString(cReportPath);
-    report->setEnabled(!reportPath.isEmpty());
-    // Where the report is, said when no viewer starts.
-    auto* where = new QLabel;
-    where->setObjectName("reportPath");
-    where->setTextFormat(Qt::PlainText);
-    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    where->hide();
-    QPointer<QLabel> whereGuard(where);
-    QPointer<QDialog> dlgGuard(&dlg);
-    QObject::connect(report, &QPushButton::clicked, &dlg, [reportPath, whereGuard, dlgGuard] {
-        OpenReport(reportPath, [reportPath, whereGuard, dlgGuard] {
-            if (!whereGuard || !dlgGuard) return;
-            whereGuard->setText("No viewer started. The report is the file\n" + reportPath);
-            whereGuard->show();
-            dlgGuard->adjustSize();
-        });
-    });
-    quit->setDefault(true);
-    quit->setFocus();
-    layout->addWidget(where);
     layout->addLayout(buttons);
-
+    AddAnswerButtons(dlg, buttons, e, choice);
+    buttons->addWidget(ReportButton(dlg, QString::fromStdString(cReportPath), where));
     dlg.adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        // The frame is centred: the window manager is asked beforehand for
-        // the frame it will add around the still hidden dialog.
-        const QMargins m = qt::PredictedFrame(&dlg);
-        QRect outer(QPoint(), dlg.size().grownBy(m));
-        outer.moveCenter(screen->availableGeometry().center());
-        dlg.setGeometry(QRect(outer.topLeft() + QPoint(m.left(), m.top()), dlg.size()));
-    }
+    CentreOnScreen(dlg);
     dlg.exec();
     return choice;
 }

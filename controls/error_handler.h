@@ -46,8 +46,9 @@ bool WriteErrorReport(const std::string& cPath, const std::string& cText);
 // The modal dialog, its frame centred on the screen: the description line
 // (plain text), the calls and the buttons "&Retry" and "&Default" (when the
 // error allows them), "&Quit" and "Show re&port", which opens the report at
-// cReportPath with the desktop's viewer (off when cReportPath is empty); when
-// no viewer starts, the dialog says where the report is.
+// cReportPath in the user's viewer for plain text, else through xdg-open (off
+// when cReportPath is empty); when no viewer starts, the dialog says where
+// the report is.
 DialogChoice ShowErrorDialog(const TError& e, const std::vector<std::string>& aCalls,
                              const std::string& cReportPath);
 

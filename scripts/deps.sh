@@ -12,8 +12,9 @@ LAYOUT_PACKAGES=(
   clang libclang-rt-14-dev
   libshp-dev
   fonts-dejavu-core
-  # "Show report": the desktop opener that Qt uses outside a desktop
-  # environment, and the file-type lookup it relies on
+  # "Show report": xdg-mime names the user's viewer for plain text, xdg-open
+  # is the fallback, and file the type lookup it relies on (the e2e test
+  # checks what file calls the report)
   xdg-utils file
 )
 

@@ -7,11 +7,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "kit/core/callstack.h"
 #include "kit/core/error.h"
 #include "table/workarea.h"
+#include "tests/support/env_var.h"
 #include "tests/support/work_dir.h"
 
 namespace {
@@ -358,45 +361,91 @@ TEST_F(ErrorDialog, QuitButton) {
     EXPECT_EQ(Run(OpenError(2), [](QDialog* dlg) { Button(dlg, "&Retry")->click(); }), DialogChoice::Retry);
 }
 
-// "Show report" starts the desktop's opener with the report's full path, no
-// shell between; when the opener finds no viewer, the dialog says where the
-// report is. A stand-in opener first on the PATH records its arguments.
+// "Show report" hands the report's full path, as one argument and with no
+// shell between, to the user's viewer for plain text: xdg-mime's default,
+// registered through a private XDG configuration, in x-terminal-emulator when
+// its entry says Terminal=true. Without one, or when it cannot start, the
+// report goes to the desktop's opener (a stand-in xdg-open first on the
+// PATH); when that finds no viewer either, the dialog says where it is.
 TEST_F(ErrorDialog, ShowReportOpensTheReportOrSaysWhereItIs) {
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "xdg-mime is not installed";
     WorkDir dir(false);
     reportPath = (dir.path() / "error.log").string();
     kit::controls::WriteErrorReport(reportPath, "report\x1A");
-    const testsupport::fs::path bin = dir.path() / "bin";
-    testsupport::fs::create_directory(bin);
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + savedPath);
-    for (const int status : {0, 3}) {
-        {
-            std::ofstream opener(bin / "xdg-open");
-            opener << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << (dir.path() / "opened").string()
-                   << "\"\nexit " << status << "\n";
+    const testsupport::fs::path bin = dir.path() / "bin", apps = dir.path() / "data/applications";
+    testsupport::fs::create_directories(bin);
+    testsupport::fs::create_directories(apps);
+    testsupport::fs::create_directories(dir.path() / "config");
+    const testsupport::EnvVar path("PATH", bin.string() + ":" + std::getenv("PATH"));
+    const testsupport::EnvVar dataHome("XDG_DATA_HOME", (dir.path() / "data").string());
+    const testsupport::EnvVar dataDirs("XDG_DATA_DIRS", (dir.path() / "system").string());
+    const testsupport::EnvVar configHome("XDG_CONFIG_HOME", (dir.path() / "config").string());
+    const std::string viewer = (bin / "viewer").string();
+    // Each stand-in records its arguments, each ended with '|', in opened(NAME),
+    // which appears whole.
+    auto opened = [&](const char* name) { return dir.path() / (std::string("opened-by-") + name); };
+    auto standIn = [&](const char* name, int status) {
+        const std::string record = opened(name).string();
+        std::ofstream(bin / name) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << record << ".tmp\"\nmv \"" << record
+                                  << ".tmp\" \"" << record << "\"\nexit " << status << "\n";
+        testsupport::fs::permissions(bin / name, testsupport::fs::perms::owner_all);
+    };
+    struct Case {
+        const char* entry;   // the text viewer's entry after "Exec=viewer"; null: none
+        bool terminal;       // x-terminal-emulator is installed
+        int openerStatus;    // xdg-open's exit status
+        const char* opener;  // who gets the report
+        std::string args;
+    };
+    const Case cases[] = {
+        {" %f\n", false, 3, "viewer", reportPath + "|"},
+        {" %f\nTerminal=true\n", true, 3, "x-terminal-emulator", "-e|" + viewer + "|" + reportPath + "|"},
+        {" %f\nTerminal=true\n", false, 0, "xdg-open", reportPath + "|"},
+        {nullptr, false, 0, "xdg-open", reportPath + "|"},
+        {nullptr, false, 3, "xdg-open", reportPath + "|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry ? c.entry : "no entry") + " " + c.opener + " " +
+                     std::to_string(c.openerStatus));
+        for (const char* name : {"viewer", "xdg-open", "x-terminal-emulator"}) {
+            testsupport::fs::remove(bin / name);
+            testsupport::fs::remove(opened(name));
         }
-        testsupport::fs::permissions(bin / "xdg-open", testsupport::fs::perms::owner_all);
-        testsupport::fs::remove(dir.path() / "opened");
+        standIn("viewer", 0);
+        standIn("xdg-open", c.openerStatus);
+        if (c.terminal) standIn("x-terminal-emulator", 0);
+        testsupport::fs::remove(apps / "viewer.desktop");
+        testsupport::fs::remove(dir.path() / "config/mimeapps.list");
+        if (c.entry) {
+            std::ofstream(apps / "viewer.desktop") << "[Desktop Entry]\nType=Application\nName=Viewer\n"
+                                                      "MimeType=text/plain;\nExec="
+                                                   << viewer << c.entry;
+            std::ofstream(dir.path() / "config/mimeapps.list")
+                << "[Default Applications]\ntext/plain=viewer.desktop\n";
+        }
+        const bool pathShown = std::string(c.opener) == "xdg-open" && c.openerStatus != 0;
         Run(OpenError(2), [&](QDialog* dlg) {
             auto* where = dlg->findChild<QLabel*>("reportPath");
             ASSERT_NE(where, nullptr);
             EXPECT_FALSE(where->isVisible());
             Button(dlg, "Show re&port")->click();
-            EXPECT_TRUE(WaitFor([&] { return exists(dir.path() / "opened"); })) << status;
-            if (status == 0) {
-                for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                EXPECT_FALSE(where->isVisible());
-            } else {
+            EXPECT_TRUE(WaitFor([&] { return exists(opened(c.opener)); }));
+            if (pathShown) {
                 EXPECT_TRUE(WaitFor([&] { return where->isVisible(); }));
                 EXPECT_TRUE(where->text().endsWith(QString::fromStdString(reportPath)));
                 EXPECT_EQ(where->textFormat(), Qt::PlainText);
+            } else {
+                for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                EXPECT_FALSE(where->isVisible());
             }
             dlg->reject();
         });
-        // Each argument ends with '|': one argument, the path as it is.
-        EXPECT_EQ(ReadFile(dir.path() / "opened"), reportPath + "|") << status;
+        EXPECT_EQ(ReadFile(opened(c.opener)), c.args);
+        // Only one of them was started.
+        int started = 0;
+        for (const char* name : {"viewer", "xdg-open", "x-terminal-emulator"}) started += exists(opened(name));
+        EXPECT_EQ(started, 1);
     }
-    qputenv("PATH", savedPath);
 }
 
 }  // namespace
