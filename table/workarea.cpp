@@ -113,19 +113,19 @@ void TWorkArea::GoTop() { GoTo(1); }
 void TWorkArea::GoBottom() { GoTo(LastRec() == 0 ? 1 : LastRec()); }
 
 void TWorkArea::Skip(long long n) {
-    const long long last = LastRec();
     if (n == 0 || !file_) return;
-    long long target = static_cast<long long>(nRecNo_) + n;
-    if (target > last) {
+    // Compared as distances to either end, so that no n overflows a sum.
+    const long long last = LastRec(), here = nRecNo_;
+    if (n > last - here) {
         nRecNo_ = static_cast<std::uint32_t>(last + 1);
         lEof_ = true;
         lBof_ = last == 0;
-    } else if (target < 1) {
+    } else if (n < 1 - here) {
         nRecNo_ = 1;
         lBof_ = true;
         lEof_ = last == 0;
     } else {
-        nRecNo_ = static_cast<std::uint32_t>(target);
+        nRecNo_ = static_cast<std::uint32_t>(here + n);
         lBof_ = lEof_ = false;
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -183,6 +184,84 @@ TEST_F(TableTest, RecordPointerMovesLikeATable) {
     EXPECT_EQ(e.RecNo(), 1u);
     e.Skip(1);
     EXPECT_TRUE(e.Eof());
+}
+
+// Moves of any size stop at the ends of the table: from the first and the
+// last record and from end of file, in tables of 3 records, of none, and of
+// the most records a table may have (a sparse file of one-byte records).
+TEST_F(TableTest, RecordPointerStopsAtTheEndsForAnyDistance) {
+    WriteSmall("T.dbf");
+    WriteFile("E.dbf", TableBytes({}, {}));
+    std::string huge = TableBytes({}, {});
+    huge.replace(4, 4, Le32(UINT32_MAX - 1));
+    huge.replace(10, 2, Le16(1));
+    WriteFile("HUGE.dbf", huge);
+    const bool hasHuge = ::truncate("HUGE.dbf", off_t(huge.size()) + off_t(UINT32_MAX)) == 0;
+    constexpr std::uint32_t kTop = UINT32_MAX - 1;  // the last record of HUGE
+    enum From { First, Last, End };
+    struct Case {
+        const char* table;
+        From from;
+        long long n;
+        std::uint32_t recNo;
+        bool bof, eof;
+    };
+    const Case cases[] = {
+        {"T", First, LLONG_MAX, 4, false, true},
+        {"T", First, LLONG_MIN, 1, true, false},
+        {"T", First, -LLONG_MAX, 1, true, false},
+        {"T", First, 2, 3, false, false},
+        {"T", First, 3, 4, false, true},
+        {"T", First, -1, 1, true, false},
+        {"T", Last, LLONG_MAX, 4, false, true},
+        {"T", Last, LLONG_MIN, 1, true, false},
+        {"T", Last, -2, 1, false, false},
+        {"T", End, LLONG_MAX, 4, false, true},
+        {"T", End, LLONG_MIN, 1, true, false},
+        {"T", End, -1, 3, false, false},
+        {"T", End, -3, 1, false, false},
+        {"T", End, -4, 1, true, false},
+        {"E", First, LLONG_MAX, 1, true, true},
+        {"E", First, LLONG_MIN, 1, true, true},
+        {"E", End, -1, 1, true, true},
+        {"HUGE", First, LLONG_MAX, UINT32_MAX, false, true},
+        {"HUGE", First, kTop - 1, kTop, false, false},
+        {"HUGE", Last, 1, UINT32_MAX, false, true},
+        {"HUGE", Last, LLONG_MIN, 1, true, false},
+        {"HUGE", End, LLONG_MAX, UINT32_MAX, false, true},
+        {"HUGE", End, -1, kTop, false, false},
+        {"HUGE", End, -LLONG_MAX, 1, true, false},
+    };
+    const char* names[] = {"", "Ann", "Bob", "Cy", ""};  // T's records; end of file reads empty
+    for (const Case& c : cases) {
+        if (std::string(c.table) == "HUGE" && !hasHuge) continue;
+        SCOPED_TRACE(std::string(c.table) + " from " + std::to_string(c.from) + " by " + std::to_string(c.n));
+        ASSERT_TRUE(DbUseArea(false, {}, c.table, {}, true, true));
+        table::TWorkArea& a = table::CurrentArea();
+        if (c.from == Last) a.GoBottom();
+        if (c.from == End) a.GoTo(0);
+        a.Skip(c.n);
+        EXPECT_EQ(a.RecNo(), c.recNo);
+        EXPECT_EQ(a.Bof(), c.bof);
+        EXPECT_EQ(a.Eof(), c.eof);
+        if (c.table == std::string("T")) EXPECT_EQ(a.FieldText(0), names[c.recNo]);
+    }
+
+    // GoTo past either end, by any record number, is end of file.
+    for (const char* name : {"T", "E", "HUGE"}) {
+        if (std::string(name) == "HUGE" && !hasHuge) continue;
+        ASSERT_TRUE(DbUseArea(false, {}, name, {}, true, true));
+        table::TWorkArea& a = table::CurrentArea();
+        for (std::uint32_t n : {0u, a.LastRec() + 1, UINT32_MAX}) {
+            a.GoTo(n);
+            EXPECT_EQ(a.RecNo(), a.LastRec() + 1) << name << " " << n;
+            EXPECT_TRUE(a.Eof()) << name << " " << n;
+            EXPECT_FALSE(a.DeletedAt(n));
+            EXPECT_EQ(a.FieldTextAt(n, 0), "");
+        }
+        a.GoTo(a.LastRec());
+        EXPECT_EQ(a.Eof(), a.LastRec() == 0) << name;
+    }
 }
 
 TEST_F(TableTest, NameFindsTheFileIgnoringLetterCase) {
