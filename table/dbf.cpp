@@ -210,9 +210,16 @@ std::string ParseHeader(const TByteSource& src, THeader& h) {
     const std::uint64_t fileSize = src.Size();
     unsigned char head[32];
     if (fileSize < 32 || src.ReadAt(0, head, 32) < 32) return "header is short";
+    // The low three bits give the dBase level: 3 (dBase III and IV, FoxBASE)
+    // and 5 (FoxPro 2) are read; 2 (dBase II) and 4 (dBase 7, whose field
+    // descriptors are laid out otherwise) are not.
     const std::uint8_t v = head[0];
-    if (!((v & 0x07) == 3 || (v & 0x07) == 4 || (v & 0x07) == 5 || IsVisualFoxPro(v)))
-        return "not a dBase III/IV or FoxPro table";
+    if (!((v & 0x07) == 3 || (v & 0x07) == 5 || IsVisualFoxPro(v))) {
+        char why[96];
+        std::snprintf(why, sizeof why, "table format 0x%02X not supported: dBase III/IV and FoxPro tables are read",
+                      unsigned(v));
+        return why;
+    }
     h.nVersion = v;
     h.nRecCount = Le32(head + 4);
     h.nHeaderLen = head[8] | (unsigned(head[9]) << 8);

@@ -244,7 +244,9 @@ TEST_F(TableTest, RecordPointerStopsAtTheEndsForAnyDistance) {
         EXPECT_EQ(a.RecNo(), c.recNo);
         EXPECT_EQ(a.Bof(), c.bof);
         EXPECT_EQ(a.Eof(), c.eof);
-        if (c.table == std::string("T")) EXPECT_EQ(a.FieldText(0), names[c.recNo]);
+        if (c.table == std::string("T")) {
+            EXPECT_EQ(a.FieldText(0), names[c.recNo]);
+        }
     }
 
     // GoTo past either end, by any record number, is end of file.
@@ -383,6 +385,29 @@ TEST_F(TableTest, OpenErrorsNameTheFileAndTheReason) {
         EXPECT_TRUE(e.lCanRetry);
         EXPECT_TRUE(e.lCanDefault);
         EXPECT_EQ(table::ALIAS(), "");
+    }
+}
+
+// Tables of the real-world set in formats the layer does not read are refused
+// for their format, not for a field they seem to hold.
+TEST_F(TableTest, DBaseIIAnd7TablesAreRefusedForTheirFormat) {
+    const std::string dir = LAYOUT_SOURCE_DIR "/../shared/testdata/dbf/infused-dbf/";
+    if (!fs::exists(dir)) GTEST_SKIP() << "no real-world tables beside the clone";
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"dbase_02.dbf", "table format 0x02 not supported: dBase III/IV and FoxPro tables are read"},
+        {"dbase_8c.dbf", "table format 0x8C not supported: dBase III/IV and FoxPro tables are read"},
+    };
+    for (const auto& c : cases) {
+        errors_.clear();
+        EXPECT_FALSE(DbUseArea(true, {}, dir + c.file, "T", true, true));
+        ASSERT_EQ(errors_.size(), 1u) << c.file;
+        EXPECT_EQ(errors_[0].nSubCode, 1001);
+        EXPECT_EQ(errors_[0].nOsCode, table::OS_INVALID_DATA);
+        EXPECT_EQ(errors_[0].cFileName, c.file);
+        EXPECT_EQ(errors_[0].cOperation, c.reason);
     }
 }
 
