@@ -341,7 +341,6 @@ std::unique_ptr<TDbfFile> TDbfFile::FromSource(std::unique_ptr<TByteSource> sour
     std::unique_ptr<TDbfFile> t(new TDbfFile);
     t->source_ = std::move(source);
     t->cFileName_ = cFileName;
-    t->nVersion_ = h.nVersion;
     t->nRecCount_ = h.nRecCount;
     t->nHeaderLen_ = h.nHeaderLen;
     t->nRecordLen_ = h.nRecordLen;
@@ -360,6 +359,8 @@ bool TDbfFile::LoadBlock(std::uint32_t n) const {
     cache_.resize(std::size_t(nBlockRecords_) * nRecordLen_);
     const std::uint64_t off = nHeaderLen_ + std::uint64_t(first - 1) * nRecordLen_;
     const std::size_t got = source_->ReadAt(off, cache_.data(), std::size_t(want) * nRecordLen_);
+    // A short read (the file ends inside the block, or a read error) keeps
+    // the whole records read; each of the others is read again when asked for.
     nCacheFirst_ = first;
     nCacheCount_ = static_cast<std::uint32_t>(got / nRecordLen_);
     return n - first < nCacheCount_;

@@ -150,6 +150,10 @@ void TWorkArea::FieldTextAt(std::uint32_t n, std::size_t i, std::string& out, st
     }
 }
 
+void TWorkArea::Refresh() const {
+    if (file_) file_->Refresh();
+}
+
 void TWorkArea::Close() {
     file_.reset();
     cAlias_.clear();

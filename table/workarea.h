@@ -66,6 +66,9 @@ public:
     // With nMaxBytes: a C, V or memo field's first nMaxBytes stored bytes
     // only (see TDbfFile::FieldText).
     void FieldTextAt(std::uint32_t n, std::size_t i, std::string& out, std::size_t nMaxBytes = SIZE_MAX) const;
+    // Forgets the cached records, so that the next reads show the file as it
+    // is then (see TDbfFile::Refresh): a grid calls it before each paint.
+    void Refresh() const;
 
     void Close();
 

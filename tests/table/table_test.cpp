@@ -609,6 +609,44 @@ TEST_F(TableTest, UnreadableRecordsAndMemosReadEmpty) {
     EXPECT_FALSE(a.Deleted());
 }
 
+// A file truncated after open: once the reader refreshes (as the browse does
+// before each paint), the records it no longer holds read empty and the
+// others read as stored, whichever block was cached; grown back, it reads
+// whole again.
+TEST_F(TableTest, ATruncatedFileReadsItsMissingRecordsEmptyWhateverIsCached) {
+    std::vector<std::string> recs;
+    for (int i = 1; i <= 3000; ++i) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%6d", i);
+        recs.push_back(" " + std::string(buf) + std::string(43, 'x'));
+    }
+    // Records of 50 bytes: 1310 to a cache block.
+    const std::string whole = TableBytes({{"ID", 'N', 6}, {"PAD", 'C', 43}}, recs);
+    const std::uintmax_t tenRecords = 32 + 2 * 32 + 1 + 10 * 50;
+    WriteFile("B.dbf", whole);
+    ASSERT_TRUE(DbUseArea(true, {}, "B", {}, true, true));
+    const table::TWorkArea& a = table::CurrentArea();
+    for (std::uint32_t cached : {0u, 1u, 10u, 11u, 1310u, 1311u, 3000u}) {
+        SCOPED_TRACE(cached);
+        WriteFile("B.dbf", whole);
+        a.Refresh();
+        if (cached) {
+            EXPECT_EQ(a.FieldTextAt(cached, 0), std::to_string(cached));
+        }
+        fs::resize_file("B.dbf", tenRecords);
+        a.Refresh();
+        for (std::uint32_t n : {1u, 10u, 11u, 12u, 1310u, 1311u, 2620u, 2621u, 3000u}) {
+            EXPECT_EQ(a.FieldTextAt(n, 0), n <= 10 ? std::to_string(n) : "") << n;
+            EXPECT_EQ(a.FieldTextAt(n, 1), n <= 10 ? std::string(43, 'x') : "") << n;
+            EXPECT_FALSE(a.DeletedAt(n)) << n;
+        }
+    }
+    WriteFile("B.dbf", whole);
+    a.Refresh();
+    EXPECT_EQ(a.FieldTextAt(11, 0), "11");
+    EXPECT_EQ(a.FieldTextAt(3000, 0), "3000");
+}
+
 // A bounded read gives the prefix of the whole value: memos of every kind,
 // with and without their end marks and with length fields past the end of
 // the file (huge sparse memo files included), and character fields.
