@@ -18,7 +18,7 @@ struct TAreas {
 
     TWorkArea& Get(int n) {
         auto& p = a[static_cast<std::size_t>(n - 1)];
-        if (!p) p = std::make_unique<TWorkArea>(n);
+        if (!p) p = std::make_unique<TWorkArea>();
         return *p;
     }
 };

@@ -26,9 +26,6 @@ inline constexpr int kMaxAreas = 255;
 
 class TWorkArea {
 public:
-    explicit TWorkArea(int nArea) : nArea_(nArea) {}
-
-    int Number() const { return nArea_; }
     bool Used() const { return file_ != nullptr; }
     const std::string& Alias() const { return cAlias_; }  // upper case; "" when unused
     const TDbfFile* File() const { return file_.get(); }
@@ -75,7 +72,6 @@ public:
 private:
     friend bool DbUseArea(bool, const std::optional<std::string>&, const std::string&,
                           const std::optional<std::string>&, bool, bool);
-    int nArea_;
     std::unique_ptr<TDbfFile> file_;
     std::string cAlias_;
     std::uint32_t nRecNo_ = 0;

@@ -129,7 +129,7 @@ TEST_F(TableTest, SampleTableOpensTwiceAndBrowses) {
     EXPECT_EQ(table::ALIAS(), "CUST2");
     table::TWorkArea* a = table::FindArea("CuSt");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->Number(), 1);
+    EXPECT_EQ(a, table::WorkArea(1));
 
     EXPECT_EQ(a->LastRec(), 300u);
     EXPECT_EQ(a->FCount(), 13u);
