@@ -263,6 +263,8 @@ TEST_F(TableTest, RecordPointerStopsAtTheEndsForAnyDistance) {
         }
         a.GoTo(a.LastRec());
         EXPECT_EQ(a.Eof(), a.LastRec() == 0) << name;
+        // The last record is read, at the end of the largest file too.
+        EXPECT_EQ(a.File()->Record(a.LastRec()) != nullptr, a.LastRec() > 0) << name;
     }
 }
 
