@@ -268,6 +268,7 @@ void BrowseWidget::paintEvent(QPaintEvent*) {
     const TRowColors sel = hasFocus() ? (browse_->bClrSelFocus ? browse_->bClrSelFocus() : TRowColors{})
                                       : (browse_->bClrSel ? browse_->bClrSel() : TRowColors{});
     const table::TWorkArea* area = browse_->Area();
+    if (area) area->Refresh();  // each paint shows the table file as it is now
     std::string buf;
     const int shown = (viewport()->height() - headH + rowH - 1) / rowH;
     for (int i = 0; i < shown; ++i) {

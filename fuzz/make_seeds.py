@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes fuzz seeds (see dbf_fuzz.cpp for the input layout) into a folder:
 the sample table and the real-world tables, cut to a few records and the
-start of their memo file."""
+start of their memo file, each with one of a spread of bounds."""
 import glob
 import os
 import struct
@@ -9,6 +9,7 @@ import sys
 
 out, sources = sys.argv[1], sys.argv[2:]
 os.makedirs(out, exist_ok=True)
+BOUNDS = (0, 1, 7, 60, 128, 140, 255)  # see Bound in dbf_fuzz.cpp
 tables = []
 for s in sources:
     tables += sorted(glob.glob(os.path.join(s, "**", "*.dbf"), recursive=True)) if os.path.isdir(s) else [s]
@@ -27,5 +28,5 @@ for i, path in enumerate(tables):
             memo = open(stem + ext, "rb").read()[:6144]
             break
     with open(os.path.join(out, "seed%03d" % i), "wb") as f:
-        f.write(struct.pack("<I", len(data)) + bytes(data) + memo)
+        f.write(struct.pack("<IB", len(data), BOUNDS[i % len(BOUNDS)]) + bytes(data) + memo)
 print("%d seeds" % len(tables))

@@ -29,7 +29,6 @@ public:
     TFileSource(const TFileSource&) = delete;
     TFileSource& operator=(const TFileSource&) = delete;
 
-    int Fd() const { return fd_; }
     std::size_t ReadAt(std::uint64_t nOffset, void* buf, std::size_t n) const override;
     std::uint64_t Size() const override;  // 0 when it cannot be had
 

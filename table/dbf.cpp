@@ -210,9 +210,16 @@ std::string ParseHeader(const TByteSource& src, THeader& h) {
     const std::uint64_t fileSize = src.Size();
     unsigned char head[32];
     if (fileSize < 32 || src.ReadAt(0, head, 32) < 32) return "header is short";
+    // The low three bits give the dBase level: 3 (dBase III and IV, FoxBASE)
+    // and 5 (FoxPro 2) are read; 2 (dBase II) and 4 (dBase 7, whose field
+    // descriptors are laid out otherwise) are not.
     const std::uint8_t v = head[0];
-    if (!((v & 0x07) == 3 || (v & 0x07) == 4 || (v & 0x07) == 5 || IsVisualFoxPro(v)))
-        return "not a dBase III/IV or FoxPro table";
+    if (!((v & 0x07) == 3 || (v & 0x07) == 5 || IsVisualFoxPro(v))) {
+        char why[96];
+        std::snprintf(why, sizeof why, "table format 0x%02X not supported: dBase III/IV and FoxPro tables are read",
+                      unsigned(v));
+        return why;
+    }
     h.nVersion = v;
     h.nRecCount = Le32(head + 4);
     h.nHeaderLen = head[8] | (unsigned(head[9]) << 8);
@@ -334,7 +341,6 @@ std::unique_ptr<TDbfFile> TDbfFile::FromSource(std::unique_ptr<TByteSource> sour
     std::unique_ptr<TDbfFile> t(new TDbfFile);
     t->source_ = std::move(source);
     t->cFileName_ = cFileName;
-    t->nVersion_ = h.nVersion;
     t->nRecCount_ = h.nRecCount;
     t->nHeaderLen_ = h.nHeaderLen;
     t->nRecordLen_ = h.nRecordLen;
@@ -353,6 +359,8 @@ bool TDbfFile::LoadBlock(std::uint32_t n) const {
     cache_.resize(std::size_t(nBlockRecords_) * nRecordLen_);
     const std::uint64_t off = nHeaderLen_ + std::uint64_t(first - 1) * nRecordLen_;
     const std::size_t got = source_->ReadAt(off, cache_.data(), std::size_t(want) * nRecordLen_);
+    // A short read (the file ends inside the block, or a read error) keeps
+    // the whole records read; each of the others is read again when asked for.
     nCacheFirst_ = first;
     nCacheCount_ = static_cast<std::uint32_t>(got / nRecordLen_);
     return n - first < nCacheCount_;

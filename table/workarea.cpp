@@ -18,7 +18,7 @@ struct TAreas {
 
     TWorkArea& Get(int n) {
         auto& p = a[static_cast<std::size_t>(n - 1)];
-        if (!p) p = std::make_unique<TWorkArea>(n);
+        if (!p) p = std::make_unique<TWorkArea>();
         return *p;
     }
 };
@@ -113,19 +113,19 @@ void TWorkArea::GoTop() { GoTo(1); }
 void TWorkArea::GoBottom() { GoTo(LastRec() == 0 ? 1 : LastRec()); }
 
 void TWorkArea::Skip(long long n) {
-    const long long last = LastRec();
     if (n == 0 || !file_) return;
-    long long target = static_cast<long long>(nRecNo_) + n;
-    if (target > last) {
+    // Compared as distances to either end, so that no n overflows a sum.
+    const long long last = LastRec(), here = nRecNo_;
+    if (n > last - here) {
         nRecNo_ = static_cast<std::uint32_t>(last + 1);
         lEof_ = true;
         lBof_ = last == 0;
-    } else if (target < 1) {
+    } else if (n < 1 - here) {
         nRecNo_ = 1;
         lBof_ = true;
         lEof_ = last == 0;
     } else {
-        nRecNo_ = static_cast<std::uint32_t>(target);
+        nRecNo_ = static_cast<std::uint32_t>(here + n);
         lBof_ = lEof_ = false;
     }
 }
@@ -148,6 +148,10 @@ void TWorkArea::FieldTextAt(std::uint32_t n, std::size_t i, std::string& out, st
     } else {
         out.clear();
     }
+}
+
+void TWorkArea::Refresh() const {
+    if (file_) file_->Refresh();
 }
 
 void TWorkArea::Close() {

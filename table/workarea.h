@@ -26,9 +26,6 @@ inline constexpr int kMaxAreas = 255;
 
 class TWorkArea {
 public:
-    explicit TWorkArea(int nArea) : nArea_(nArea) {}
-
-    int Number() const { return nArea_; }
     bool Used() const { return file_ != nullptr; }
     const std::string& Alias() const { return cAlias_; }  // upper case; "" when unused
     const TDbfFile* File() const { return file_.get(); }
@@ -66,13 +63,15 @@ public:
     // With nMaxBytes: a C, V or memo field's first nMaxBytes stored bytes
     // only (see TDbfFile::FieldText).
     void FieldTextAt(std::uint32_t n, std::size_t i, std::string& out, std::size_t nMaxBytes = SIZE_MAX) const;
+    // Forgets the cached records, so that the next reads show the file as it
+    // is then (see TDbfFile::Refresh): a grid calls it before each paint.
+    void Refresh() const;
 
     void Close();
 
 private:
     friend bool DbUseArea(bool, const std::optional<std::string>&, const std::string&,
                           const std::optional<std::string>&, bool, bool);
-    int nArea_;
     std::unique_ptr<TDbfFile> file_;
     std::string cAlias_;
     std::uint32_t nRecNo_ = 0;

@@ -613,6 +613,32 @@ TEST_F(BrowseLeaf, MemoCellsReadOnlyWhatTheyShow) {
     EXPECT_LT(darkest, 100);
 }
 
+// A table truncated while it is shown: the next paint shows the rows the file
+// no longer holds empty, though they were read and cached before.
+TEST_F(BrowseLeaf, APaintShowsTheRowsATruncatedTableNoLongerHoldsEmpty) {
+    dir = std::make_unique<WorkDir>(false);
+    std::string records;
+    for (int i = 0; i < 60; ++i) records += " WWWWWWWWWW";
+    WriteBytes("CUSTOMER.dbf", TableBytes({{"NAME", 'C', 10, 0}}, records, 60));
+    Build(true);
+    ASSERT_TRUE(errors.empty());
+    Resize(800, 600);
+    auto* w = W(b1);
+    auto darkest = [&](std::uint32_t row) {
+        const QImage img = w->viewport()->grab().toImage();  // paints afresh
+        const QRect cell = w->RowRect(row);
+        int d = 255;
+        for (int x = cell.left() + 3; x < cell.left() + 40; ++x)
+            for (int y = cell.top() + 1; y < cell.bottom(); ++y) d = std::min(d, qGray(img.pixel(x, y)));
+        return d;
+    };
+    EXPECT_LT(darkest(5), 100);
+    testsupport::fs::resize_file("CUSTOMER.dbf", 32 + 32 + 1 + 3 * 11);  // records 1 to 3 left
+    EXPECT_LT(darkest(2), 100);
+    EXPECT_GT(darkest(3), 150);
+    EXPECT_GT(darkest(5), 150);
+}
+
 // Each column is as wide as the widest text its field shows: every value of
 // the sample table fits its cell whole (memos excepted), dates and numbers
 // included, and so does every header.

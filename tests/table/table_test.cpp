@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -128,7 +129,7 @@ TEST_F(TableTest, SampleTableOpensTwiceAndBrowses) {
     EXPECT_EQ(table::ALIAS(), "CUST2");
     table::TWorkArea* a = table::FindArea("CuSt");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->Number(), 1);
+    EXPECT_EQ(a, table::WorkArea(1));
 
     EXPECT_EQ(a->LastRec(), 300u);
     EXPECT_EQ(a->FCount(), 13u);
@@ -183,6 +184,88 @@ TEST_F(TableTest, RecordPointerMovesLikeATable) {
     EXPECT_EQ(e.RecNo(), 1u);
     e.Skip(1);
     EXPECT_TRUE(e.Eof());
+}
+
+// Moves of any size stop at the ends of the table: from the first and the
+// last record and from end of file, in tables of 3 records, of none, and of
+// the most records a table may have (a sparse file of one-byte records).
+TEST_F(TableTest, RecordPointerStopsAtTheEndsForAnyDistance) {
+    WriteSmall("T.dbf");
+    WriteFile("E.dbf", TableBytes({}, {}));
+    std::string huge = TableBytes({}, {});
+    huge.replace(4, 4, Le32(UINT32_MAX - 1));
+    huge.replace(10, 2, Le16(1));
+    WriteFile("HUGE.dbf", huge);
+    const bool hasHuge = ::truncate("HUGE.dbf", off_t(huge.size()) + off_t(UINT32_MAX)) == 0;
+    constexpr std::uint32_t kTop = UINT32_MAX - 1;  // the last record of HUGE
+    enum From { First, Last, End };
+    struct Case {
+        const char* table;
+        From from;
+        long long n;
+        std::uint32_t recNo;
+        bool bof, eof;
+    };
+    const Case cases[] = {
+        {"T", First, LLONG_MAX, 4, false, true},
+        {"T", First, LLONG_MIN, 1, true, false},
+        {"T", First, -LLONG_MAX, 1, true, false},
+        {"T", First, 2, 3, false, false},
+        {"T", First, 3, 4, false, true},
+        {"T", First, -1, 1, true, false},
+        {"T", Last, LLONG_MAX, 4, false, true},
+        {"T", Last, LLONG_MIN, 1, true, false},
+        {"T", Last, -2, 1, false, false},
+        {"T", End, LLONG_MAX, 4, false, true},
+        {"T", End, LLONG_MIN, 1, true, false},
+        {"T", End, -1, 3, false, false},
+        {"T", End, -3, 1, false, false},
+        {"T", End, -4, 1, true, false},
+        {"E", First, LLONG_MAX, 1, true, true},
+        {"E", First, LLONG_MIN, 1, true, true},
+        {"E", End, -1, 1, true, true},
+        {"HUGE", First, LLONG_MAX, UINT32_MAX, false, true},
+        {"HUGE", First, kTop - 1, kTop, false, false},
+        {"HUGE", Last, 1, UINT32_MAX, false, true},
+        {"HUGE", Last, LLONG_MIN, 1, true, false},
+        {"HUGE", End, LLONG_MAX, UINT32_MAX, false, true},
+        {"HUGE", End, -1, kTop, false, false},
+        {"HUGE", End, -LLONG_MAX, 1, true, false},
+    };
+    const char* names[] = {"", "Ann", "Bob", "Cy", ""};  // T's records; end of file reads empty
+    for (const Case& c : cases) {
+        if (std::string(c.table) == "HUGE" && !hasHuge) continue;
+        SCOPED_TRACE(std::string(c.table) + " from " + std::to_string(c.from) + " by " + std::to_string(c.n));
+        ASSERT_TRUE(DbUseArea(false, {}, c.table, {}, true, true));
+        table::TWorkArea& a = table::CurrentArea();
+        if (c.from == Last) a.GoBottom();
+        if (c.from == End) a.GoTo(0);
+        a.Skip(c.n);
+        EXPECT_EQ(a.RecNo(), c.recNo);
+        EXPECT_EQ(a.Bof(), c.bof);
+        EXPECT_EQ(a.Eof(), c.eof);
+        if (c.table == std::string("T")) {
+            EXPECT_EQ(a.FieldText(0), names[c.recNo]);
+        }
+    }
+
+    // GoTo past either end, by any record number, is end of file.
+    for (const char* name : {"T", "E", "HUGE"}) {
+        if (std::string(name) == "HUGE" && !hasHuge) continue;
+        ASSERT_TRUE(DbUseArea(false, {}, name, {}, true, true));
+        table::TWorkArea& a = table::CurrentArea();
+        for (std::uint32_t n : {0u, a.LastRec() + 1, UINT32_MAX}) {
+            a.GoTo(n);
+            EXPECT_EQ(a.RecNo(), a.LastRec() + 1) << name << " " << n;
+            EXPECT_TRUE(a.Eof()) << name << " " << n;
+            EXPECT_FALSE(a.DeletedAt(n));
+            EXPECT_EQ(a.FieldTextAt(n, 0), "");
+        }
+        a.GoTo(a.LastRec());
+        EXPECT_EQ(a.Eof(), a.LastRec() == 0) << name;
+        // The last record is read, at the end of the largest file too.
+        EXPECT_EQ(a.File()->Record(a.LastRec()) != nullptr, a.LastRec() > 0) << name;
+    }
 }
 
 TEST_F(TableTest, NameFindsTheFileIgnoringLetterCase) {
@@ -304,6 +387,29 @@ TEST_F(TableTest, OpenErrorsNameTheFileAndTheReason) {
         EXPECT_TRUE(e.lCanRetry);
         EXPECT_TRUE(e.lCanDefault);
         EXPECT_EQ(table::ALIAS(), "");
+    }
+}
+
+// Tables of the real-world set in formats the layer does not read are refused
+// for their format, not for a field they seem to hold.
+TEST_F(TableTest, DBaseIIAnd7TablesAreRefusedForTheirFormat) {
+    const std::string dir = LAYOUT_SOURCE_DIR "/../shared/testdata/dbf/infused-dbf/";
+    if (!fs::exists(dir)) GTEST_SKIP() << "no real-world tables beside the clone";
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"dbase_02.dbf", "table format 0x02 not supported: dBase III/IV and FoxPro tables are read"},
+        {"dbase_8c.dbf", "table format 0x8C not supported: dBase III/IV and FoxPro tables are read"},
+    };
+    for (const auto& c : cases) {
+        errors_.clear();
+        EXPECT_FALSE(DbUseArea(true, {}, dir + c.file, "T", true, true));
+        ASSERT_EQ(errors_.size(), 1u) << c.file;
+        EXPECT_EQ(errors_[0].nSubCode, 1001);
+        EXPECT_EQ(errors_[0].nOsCode, table::OS_INVALID_DATA);
+        EXPECT_EQ(errors_[0].cFileName, c.file);
+        EXPECT_EQ(errors_[0].cOperation, c.reason);
     }
 }
 
@@ -503,6 +609,44 @@ TEST_F(TableTest, UnreadableRecordsAndMemosReadEmpty) {
     a.GoTo(3);
     EXPECT_EQ(a.FieldText(0), "");
     EXPECT_FALSE(a.Deleted());
+}
+
+// A file truncated after open: once the reader refreshes (as the browse does
+// before each paint), the records it no longer holds read empty and the
+// others read as stored, whichever block was cached; grown back, it reads
+// whole again.
+TEST_F(TableTest, ATruncatedFileReadsItsMissingRecordsEmptyWhateverIsCached) {
+    std::vector<std::string> recs;
+    for (int i = 1; i <= 3000; ++i) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%6d", i);
+        recs.push_back(" " + std::string(buf) + std::string(43, 'x'));
+    }
+    // Records of 50 bytes: 1310 to a cache block.
+    const std::string whole = TableBytes({{"ID", 'N', 6}, {"PAD", 'C', 43}}, recs);
+    const std::uintmax_t tenRecords = 32 + 2 * 32 + 1 + 10 * 50;
+    WriteFile("B.dbf", whole);
+    ASSERT_TRUE(DbUseArea(true, {}, "B", {}, true, true));
+    const table::TWorkArea& a = table::CurrentArea();
+    for (std::uint32_t cached : {0u, 1u, 10u, 11u, 1310u, 1311u, 3000u}) {
+        SCOPED_TRACE(cached);
+        WriteFile("B.dbf", whole);
+        a.Refresh();
+        if (cached) {
+            EXPECT_EQ(a.FieldTextAt(cached, 0), std::to_string(cached));
+        }
+        fs::resize_file("B.dbf", tenRecords);
+        a.Refresh();
+        for (std::uint32_t n : {1u, 10u, 11u, 12u, 1310u, 1311u, 2620u, 2621u, 3000u}) {
+            EXPECT_EQ(a.FieldTextAt(n, 0), n <= 10 ? std::to_string(n) : "") << n;
+            EXPECT_EQ(a.FieldTextAt(n, 1), n <= 10 ? std::string(43, 'x') : "") << n;
+            EXPECT_FALSE(a.DeletedAt(n)) << n;
+        }
+    }
+    WriteFile("B.dbf", whole);
+    a.Refresh();
+    EXPECT_EQ(a.FieldTextAt(11, 0), "11");
+    EXPECT_EQ(a.FieldTextAt(3000, 0), "3000");
 }
 
 // A bounded read gives the prefix of the whole value: memos of every kind,
