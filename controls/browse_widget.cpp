@@ -207,10 +207,10 @@ QRect BrowseWidget::HeaderRect(int nCol) const {
 }
 
 // Measuring a text is Qt's shaping, about 16,000 instructions a value; this
-// bound spares most of them: without it, start-up to the first paint on
-// 1,000,000 records costs 5 % more instructions (139.9 M against 133.2 M;
-// 10 records: 124.6 M against 123.4 M), and a page down 22 % more (1.59 M
-// against 1.30 M, the cells' ellipses).
+// bound spares most of them. Without it (callgrind, bench/browse_startup),
+// start-up to the first paint on 1,000,000 records costs 5 % more
+// instructions (139.9 M against 133.2 M; 10 records: 124.6 M against
+// 123.4 M) and a page down 22 % more (1.59 M against 1.30 M: the ellipses).
 bool BrowseWidget::MayBeWider(const TXBrwColumn& col, const QString& text, int nWidth) const {
     // A field's text is made of code page 437 characters: n of them are at
     // most n of the widest wide.

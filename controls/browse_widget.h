@@ -25,7 +25,8 @@ public:
     // The browse goes away before its widget.
     void Detach() { browse_ = nullptr; }
 
-    // Column widths and scroll ranges from the browse's columns and rows.
+    // The widths of the columns that have none, decided once (they stay
+    // while the user scrolls), and the scroll ranges.
     void Rebuild();
     // Scrolls vertically, if needed, so that the row is shown whole.
     void EnsureVisible(std::uint32_t nRow);
