@@ -85,6 +85,7 @@ struct Side {
     std::unique_ptr<kit::TWindow> wnd;
     kit::controls::TXBrowse* brw = nullptr;
     int flip = 0;
+    int paints = 0;              // the browse's paints, counted by its paint block
     std::vector<double> rounds;  // seconds per pass
 
     kit::controls::BrowseWidget* W() const {
@@ -94,9 +95,9 @@ struct Side {
     // has painted.
     void Pass() {
         flip ^= 1;
-        const int before = W()->PaintCount();
+        const int before = paints;
         brw->Move(0, 0, flip ? 1100 : 1101, flip ? 900 : 901);
-        while (W()->PaintCount() == before) QCoreApplication::processEvents();
+        while (paints == before) QCoreApplication::processEvents();
     }
 };
 
@@ -110,6 +111,10 @@ void Open(Side& s, const fs::path& dbf, const std::string& alias) {
                             table::ALIAS(), {}, false, {}, true, {}, false, true, {}, {}, {}, {}, false, false,
                             false, false, {}, {}, {}, {}, false, true, "oBrw");
     s.brw->nMarqueeStyle = 7;
+    s.brw->bPainted = [&s](void*) {
+        ++s.paints;
+        return kit::Value{};
+    };
     s.brw->CreateFromCode();
     top->resize(1200, 1000);
     top->show();
@@ -136,8 +141,8 @@ int main(int argc, char** argv) {
         const kit::controls::TXBrwColumn& notes = peer.brw->aCols[1];
         const int shown = peer.W()->CellChars(notes.nWidth - 6);
         Open(floor, MakeTable("memo_floor", static_cast<std::size_t>(shown)), "FLOOR");
-        std::printf("rows %d, rows painted per pass %d, memo cell shows at most %d characters\n", kRows,
-                    peer.W()->RowsReadLastPaint(), shown);
+        std::printf("rows %d, whole rows shown %d, memo cell shows at most %d characters\n", kRows,
+                    peer.W()->RowsPerPage(), shown);
 
         Side* sides[] = {&peer, &subject, &floor};
         // Paints the showing of later windows caused in earlier ones (focus,
@@ -146,7 +151,7 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
         auto paints = [&] {
             int n = 0;
-            for (Side* s : sides) n += s->W()->PaintCount();
+            for (Side* s : sides) n += s->paints;
             return n;
         };
         int foreign = 0;  // paints of the other sides during a side's passes

@@ -141,44 +141,41 @@ std::optional<std::uint32_t> TXBrowse::CurrentRow() const {
 
 bool TXBrowse::MultiSelect() const { return lMultiSelect.value_or(false); }
 
-bool TXBrowse::IsSelected(std::uint32_t nRec) const {
-    if (MultiSelect()) {
-        auto row = RowOfRecord(nRec);
-        return row && aSelected.Contains(*row);
-    }
-    auto row = CurrentRow();
-    return row && RecordOfRow(*row) == nRec;
-}
-
 bool TXBrowse::IsRowSelected(std::uint32_t nRow) const {
     if (MultiSelect()) return aSelected.Contains(nRow);
     return CurrentRow() == nRow;
 }
 
 std::string TXBrowse::CellText(std::uint32_t nRow, std::size_t nCol) const {
-    if (nCol >= aCols.size()) return {};
+    std::string s;
+    CellText(nRow, nCol, s, SIZE_MAX);
+    return s;
+}
+
+void TXBrowse::CellText(std::uint32_t nRow, std::size_t nCol, std::string& out, std::size_t nMaxChars) const {
+    out.clear();
+    if (nCol >= aCols.size()) return;
     const TXBrwColumn& col = aCols[nCol];
     table::TWorkArea* area = Area();
     const std::uint32_t rec = RecordOfRow(nRow);
     if (col.nFieldPos >= 0) {
-        return area ? area->FieldTextAt(rec, static_cast<std::size_t>(col.nFieldPos)) : std::string();
+        if (area) area->FieldTextAt(rec, static_cast<std::size_t>(col.nFieldPos), out, nMaxChars);
+        return;
     }
-    if (!col.bEditValue) return {};
-    if (!area) return col.bEditValue();
+    if (!col.bEditValue) return;
+    if (!area) {
+        out = col.bEditValue();
+        return;
+    }
     // The caller's closure reads the current record: put the area on the row
     // for the call and back afterwards.
     const std::uint32_t saved = area->RecNo();
     area->GoTo(rec);
-    std::string s = col.bEditValue();
+    out = col.bEditValue();
     area->GoTo(saved);
-    return s;
 }
 
 // --- selection and movement ----------------------------------------------------
-
-namespace {
-constexpr std::size_t kSelectionsKept = 64;
-}
 
 void TXBrowse::SelectOnly(std::uint32_t nRow) {
     aSelected.Clear();
@@ -188,14 +185,22 @@ void TXBrowse::SelectOnly(std::uint32_t nRow) {
 
 void TXBrowse::AddToSelection(std::uint32_t nFromRow, std::uint32_t nToRow) {
     aSelected.Add(nFromRow, nToRow);
-    if (aSelectedOrder_.size() == kSelectionsKept) aSelectedOrder_.erase(aSelectedOrder_.begin());
     aSelectedOrder_.push_back({nFromRow, nToRow});
 }
 
+void TXBrowse::RemoveFromSelection(std::uint32_t nRow) {
+    aSelected.Remove(nRow);
+    // An entry whose rows are all out again never answers LastSelected (no
+    // row comes back without a new entry): drop such entries from the end.
+    while (!aSelectedOrder_.empty() &&
+           !aSelected.NearestTo(aSelectedOrder_.back().nFirst, aSelectedOrder_.back().nLast))
+        aSelectedOrder_.pop_back();
+}
+
 std::optional<std::uint32_t> TXBrowse::LastSelected() const {
-    for (auto it = aSelectedOrder_.rbegin(); it != aSelectedOrder_.rend(); ++it)
-        if (auto row = aSelected.NearestTo(it->nFirst, it->nLast)) return row;
-    return std::nullopt;
+    if (aSelectedOrder_.empty()) return std::nullopt;
+    const TRowSelection::TRange& r = aSelectedOrder_.back();
+    return aSelected.NearestTo(r.nFirst, r.nLast);
 }
 
 void TXBrowse::GoToRow(std::uint32_t nRow) {
@@ -214,7 +219,7 @@ void TXBrowse::ClickRow(std::uint32_t nRow, bool lCtrl, bool lShift) {
         SelectOnly(nRow);
     } else if (lCtrl) {
         if (aSelected.Contains(nRow))
-            aSelected.Remove(nRow);
+            RemoveFromSelection(nRow);
         else
             AddToSelection(nRow, nRow);
     } else {
@@ -255,6 +260,61 @@ void TXBrowse::Refresh() {
 
 // --- XBROWSENEW ----------------------------------------------------------------
 
+namespace {
+
+// Keeps the rectangle for CreateFromCode: positions in pixels, or in text rows
+// and columns; a width or height of zero or less is a margin at the parent's
+// right or bottom edge.
+void KeepRect(TXBrowse& oBrw, std::optional<int> nTop, std::optional<int> nLeft, std::optional<int> nWidth,
+              std::optional<int> nHeight, bool lPixel) {
+    int top = nTop.value_or(0);
+    int left = nLeft.value_or(0);
+    if (!lPixel) {
+        top *= kRowPixels;
+        left *= kColPixels;
+    }
+    const Size parent = oBrw.oWnd ? oBrw.oWnd->ClientSize() : Size{};
+    const int width = nWidth.value_or(0);
+    const int height = nHeight.value_or(0);
+    const int right = width > 0 ? left + width - 1 : parent.width - 1 + width;
+    const int bottom = height > 0 ? top + height - 1 : parent.height - 1 + height;
+    oBrw.SetTop(top);
+    oBrw.SetLeft(left);
+    oBrw.SetWidth(right - left + 1);
+    oBrw.SetHeight(bottom - top + 1);
+    oBrw.nRight = right;
+    oBrw.nBottom = bottom;
+}
+
+// The caller's columns: one per value closure, with its header, width and
+// alignment where given.
+void AddCallerColumns(TXBrowse& oBrw, const std::vector<std::function<std::string()>>& aValues,
+                      const std::optional<std::vector<std::string>>& aHeaders,
+                      const std::optional<std::vector<int>>& aColSizes, const std::optional<std::vector<int>>& aJustify) {
+    for (std::size_t i = 0; i < aValues.size(); ++i) {
+        TXBrwColumn col;
+        col.bEditValue = aValues[i];
+        if (aHeaders && i < aHeaders->size()) col.cHeader = (*aHeaders)[i];
+        if (aColSizes && i < aColSizes->size()) col.nWidth = (*aColSizes)[i];
+        if (aJustify && i < aJustify->size()) col.lRight = (*aJustify)[i] == 1;
+        oBrw.aCols.push_back(std::move(col));
+    }
+}
+
+// The data source: an alias text that names an open work area, with a column
+// for each of the named fields, or for every field with lAddCols.
+void BindDataSource(TXBrowse& oBrw, const std::string& uDataSrc, bool lAddCols,
+                    const std::optional<std::vector<std::string>>& aColFields) {
+    if (!oBrw.SetAlias(uDataSrc, lAddCols && !aColFields) || !aColFields) return;
+    const table::TWorkArea* area = oBrw.Area();
+    for (const std::string& name : *aColFields) {
+        const int pos = area->FieldPos(name);
+        if (pos >= 0) oBrw.aCols.push_back(FieldColumn(*area, static_cast<std::size_t>(pos)));
+    }
+}
+
+}  // namespace
+
 TXBrowse* XBROWSENEW(TWindow* oWnd, std::optional<int> nTop, std::optional<int> nLeft,
                      std::optional<int> nWidth, std::optional<int> nHeight,
                      std::optional<std::vector<std::function<std::string()>>> aValues,
@@ -279,50 +339,12 @@ TXBrowse* XBROWSENEW(TWindow* oWnd, std::optional<int> nTop, std::optional<int> 
                      std::optional<std::string> cVarName) {
     auto* oBrw = new TXBrowse;
     oBrw->oWnd = oWnd;
-
-    // The rectangle kept for CreateFromCode.
-    int top = nTop.value_or(0);
-    int left = nLeft.value_or(0);
-    if (!lPixel.value_or(false)) {
-        top *= kRowPixels;
-        left *= kColPixels;
-    }
-    const Size parent = oWnd ? oWnd->ClientSize() : Size{};
-    const int width = nWidth.value_or(0);
-    const int height = nHeight.value_or(0);
-    const int right = width > 0 ? left + width - 1 : parent.width - 1 + width;
-    const int bottom = height > 0 ? top + height - 1 : parent.height - 1 + height;
-    oBrw->SetTop(top);
-    oBrw->SetLeft(left);
-    oBrw->SetWidth(right - left + 1);
-    oBrw->SetHeight(bottom - top + 1);
-    oBrw->nRight = right;
-    oBrw->nBottom = bottom;
-
-    // The caller's columns.
-    if (aValues) {
-        for (std::size_t i = 0; i < aValues->size(); ++i) {
-            TXBrwColumn col;
-            col.bEditValue = (*aValues)[i];
-            if (aHeaders && i < aHeaders->size()) col.cHeader = (*aHeaders)[i];
-            if (aColSizes && i < aColSizes->size()) col.nWidth = (*aColSizes)[i];
-            if (aJustify && i < aJustify->size()) col.lRight = (*aJustify)[i] == 1;
-            oBrw->aCols.push_back(std::move(col));
-        }
-    }
+    KeepRect(*oBrw, nTop, nLeft, nWidth, nHeight, lPixel.value_or(false));
+    if (aValues) AddCallerColumns(*oBrw, *aValues, aHeaders, aColSizes, aJustify);
     if (aRows) oBrw->aRecords = std::move(*aRows);
+    if (uDataSrc) BindDataSource(*oBrw, *uDataSrc, lAddCols.value_or(false), aColFields);
 
-    // The data source: an alias text that names an open work area.
-    if (uDataSrc && oBrw->SetAlias(*uDataSrc, lAddCols.value_or(false) && !aColFields)) {
-        if (aColFields) {
-            table::TWorkArea* area = oBrw->Area();
-            for (const std::string& name : *aColFields) {
-                const int pos = area->FieldPos(name);
-                if (pos >= 0) oBrw->aCols.push_back(FieldColumn(*area, static_cast<std::size_t>(pos)));
-            }
-        }
-    }
-
+    // The blocks, colours and flags, as given.
     oBrw->bChange = std::move(bChange);
     oBrw->bLDblClick = std::move(bLDblClick);
     oBrw->bRClicked = std::move(bRClick);

@@ -72,13 +72,15 @@ public:
     std::uint32_t RecordOfRow(std::uint32_t nRow) const;
     // The 0-based row of the work area's current record, if it is shown.
     std::optional<std::uint32_t> CurrentRow() const;
-    // Whether the row of record nRec (the first row showing it), or row
-    // nRow, is drawn highlighted.
-    bool IsSelected(std::uint32_t nRec) const;
+    // Whether row nRow is drawn highlighted: a selected row with a multiple
+    // selection, the current row without.
     bool IsRowSelected(std::uint32_t nRow) const;
     bool MultiSelect() const;
-    // The text of column nCol for row nRow.
+    // The text of column nCol for row nRow. A field's text is read bounded to
+    // its first nMaxChars characters (a C, V or memo field; see
+    // table::TDbfFile::FieldText); the caller's closure gives its text whole.
     std::string CellText(std::uint32_t nRow, std::size_t nCol) const;
+    void CellText(std::uint32_t nRow, std::size_t nCol, std::string& out, std::size_t nMaxChars) const;
 
     // --- what the user does (the widget's mouse and keys end here) -------------
     // A click on a row: plain, with Ctrl (toggle), with Shift (range).
@@ -125,12 +127,15 @@ private:
     void GoToRow(std::uint32_t nRow);
     void SelectOnly(std::uint32_t nRow);
     void AddToSelection(std::uint32_t nFromRow, std::uint32_t nToRow);
+    void RemoveFromSelection(std::uint32_t nRow);
     // The last selected row still selected: the anchor of a Shift range.
     std::optional<std::uint32_t> LastSelected() const;
     std::optional<std::uint32_t> RowOfRecord(std::uint32_t nRec) const;
 
-    // The user's recent selections, oldest first, each the rows selected
-    // from nFirst towards nLast; a few are kept, to find LastSelected().
+    // The selections since the last SelectOnly, oldest first, each the rows
+    // selected from nFirst towards nLast. The last entry always has a row
+    // still selected (RemoveFromSelection keeps it so); it holds at most one
+    // entry per step of the user, whatever the table's size.
     std::vector<TRowSelection::TRange> aSelectedOrder_;
 };
 

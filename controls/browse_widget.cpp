@@ -29,6 +29,24 @@ constexpr int kMaxCellChars = 4096;
 // Characters a memo or character column is sized for, at most.
 constexpr int kTextChars = 40;
 constexpr int kMemoChars = 24;
+// The rows whose values widen their columns when the browse is made: the
+// first screen of the demo's browse, about 50 rows in a window maximised on
+// a 3840 x 2160 display; a constant cost, whatever the table's size.
+constexpr std::uint32_t kSampleRows = 64;
+// A cell's text keeps this far from each of its edges; a column is wider
+// than its text by twice that and the header's own margins.
+constexpr int kCellMargin = 3;
+constexpr int kColumnPadding = 12;
+
+// The first nChars characters of a cell's UTF-8 text, line breaks shown as
+// blanks (a character takes at most 4 bytes of UTF-8).
+QString ShownText(const std::string& utf8, int nChars) {
+    QString s = QString::fromUtf8(utf8.data(),
+                                  static_cast<qsizetype>(std::min(utf8.size(), std::size_t(nChars) * 4)));
+    s.truncate(nChars);
+    s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
 
 // The character of chars with the largest advance.
 QChar Widest(const QFontMetrics& fm, QStringView chars) {
@@ -36,6 +54,12 @@ QChar Widest(const QFontMetrics& fm, QStringView chars) {
     for (QChar c : chars)
         if (fm.horizontalAdvance(c) > fm.horizontalAdvance(best)) best = c;
     return best;
+}
+
+// Whether a field's display text may be any text of its length (not a memo).
+bool IsPlainText(const table::TField& f) {
+    const table::TFieldShape shape = table::FieldShape(f);
+    return !shape.lMemo && shape.eChars == table::TFieldShape::Chars::Text;
 }
 
 // The width of the widest text a field shows, a character or memo text at
@@ -129,25 +153,31 @@ void BrowseWidget::BarAction(int nAction) {
     viewport()->update();
 }
 
-int BrowseWidget::CellChars(int nWidth) const {
-    if (narrowest_ <= 0) {
-        // The narrowest glyph of the characters a cell may hold (code page
-        // 437's printable ones), at least a pixel.
+const BrowseWidget::TGlyphs& BrowseWidget::Glyphs() const {
+    if (glyphs_.nNarrowest <= 0) {
+        // Code page 437's printable characters: what a field's text is made of.
         const QFontMetrics fm = fontMetrics();
         std::string all;
         for (int b = 0x20; b < 0x100; ++b) {
             const auto byte = static_cast<unsigned char>(b);
             table::AppendCp437AsUtf8(&byte, 1, all);
         }
-        int n = INT_MAX;
-        for (QChar c : QString::fromStdString(all)) n = std::min(n, fm.horizontalAdvance(c));
-        narrowest_ = std::max(1, n);
+        int narrowest = INT_MAX, widest = 0;
+        for (QChar c : QString::fromStdString(all)) {
+            narrowest = std::min(narrowest, fm.horizontalAdvance(c));
+            widest = std::max(widest, fm.horizontalAdvance(c));
+        }
+        glyphs_ = {std::max(1, narrowest), widest};
     }
-    return std::clamp(nWidth / narrowest_ + 2, 1, kMaxCellChars);
+    return glyphs_;
+}
+
+int BrowseWidget::CellChars(int nWidth) const {
+    return std::clamp(nWidth / Glyphs().nNarrowest + 2, 1, kMaxCellChars);
 }
 
 void BrowseWidget::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::FontChange) narrowest_ = 0;
+    if (e->type() == QEvent::FontChange) glyphs_ = {};
     QAbstractScrollArea::changeEvent(e);
 }
 
@@ -176,17 +206,57 @@ QRect BrowseWidget::HeaderRect(int nCol) const {
                  HeaderHeight());
 }
 
+// Measuring a text is Qt's shaping, about 16,000 instructions a value; this
+// bound spares most of them. Without it (callgrind, bench/browse_startup),
+// start-up to the first paint on 1,000,000 records costs 5 % more
+// instructions (139.9 M against 133.2 M; 10 records: 124.6 M against
+// 123.4 M) and a page down 22 % more (1.59 M against 1.30 M: the ellipses).
+bool BrowseWidget::MayBeWider(const TXBrwColumn& col, const QString& text, int nWidth) const {
+    // A field's text is made of code page 437 characters: n of them are at
+    // most n of the widest wide.
+    return col.nFieldPos < 0 || text.size() * Glyphs().nWidest > nWidth;
+}
+
+std::vector<int> BrowseWidget::DataWidths(const QFontMetrics& fm) const {
+    const auto& cols = browse_->aCols;
+    const table::TWorkArea* area = browse_->Area();
+    // Each column starts at its shape's width. The values of a plain text
+    // field and the caller's are then measured on the first rows; no other
+    // field's text is wider than its shape, and a memo keeps its width (its
+    // values are reads of the memo file, and cut in the cell anyway).
+    std::vector<int> widths(cols.size(), 10 * fm.averageCharWidth());
+    std::vector<bool> measured(cols.size(), true);
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (!area || cols[c].nFieldPos < 0) continue;
+        const table::TField& f = area->Field(static_cast<std::size_t>(cols[c].nFieldPos));
+        widths[c] = DataWidth(f, fm);
+        measured[c] = IsPlainText(f);
+    }
+    std::string buf;
+    const std::uint32_t rows = std::min(browse_->RowCount(), kSampleRows);
+    for (std::uint32_t row = 0; row < rows; ++row) {
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            if (!measured[c] || cols[c].nWidth > 0) continue;
+            browse_->CellText(row, c, buf, kTextChars);
+            const QString text = ShownText(buf, kTextChars);
+            if (MayBeWider(cols[c], text, widths[c])) widths[c] = std::max(widths[c], fm.horizontalAdvance(text));
+        }
+    }
+    return widths;
+}
+
+// The widths are decided here once, so that the columns stay put while the
+// user scrolls: the widest of the header and of the texts (DataWidths), and
+// the cell's margins.
 void BrowseWidget::Rebuild() {
     if (!browse_) return;
     const QFontMetrics fm = fontMetrics();
-    const table::TWorkArea* area = browse_->Area();
-    for (TXBrwColumn& col : browse_->aCols) {
+    const std::vector<int> data = DataWidths(fm);
+    for (std::size_t c = 0; c < browse_->aCols.size(); ++c) {
+        TXBrwColumn& col = browse_->aCols[c];
         if (col.nWidth > 0) continue;
-        int data = 10 * fm.averageCharWidth();
-        if (area && col.nFieldPos >= 0)
-            data = DataWidth(area->Field(static_cast<std::size_t>(col.nFieldPos)), fm);
         const int head = fm.horizontalAdvance(QString::fromStdString(col.cHeader));
-        col.nWidth = std::max(data, head) + 12;
+        col.nWidth = std::max(data[c], head) + kColumnPadding;
     }
     UpdateScrollBars();
     viewport()->update();
@@ -229,18 +299,32 @@ void BrowseWidget::paintEvent(QPaintEvent*) {
     const QColor base = browse_ && browse_->nClrBack ? ToQColor(*browse_->nClrBack) : pal.color(QPalette::Base);
     const QColor text = browse_ && browse_->nClrFore ? ToQColor(*browse_->nClrFore) : pal.color(QPalette::Text);
     p.fillRect(viewport()->rect(), base);
-    ++paints_;
-    rowsRead_ = 0;
     if (!browse_) return;
 
-    const int vw = viewport()->width();
-    const int headH = HeaderHeight();
-    const int rowH = RowHeight();
-    const int selW = SelectorWidth();
-    const auto& cols = browse_->aCols;
-    const int firstCol = FirstColumn();
+    const int cellsRight = PaintHeader(p);
+    const TRowColors sel = hasFocus() ? (browse_->bClrSelFocus ? browse_->bClrSelFocus() : TRowColors{})
+                                      : (browse_->bClrSel ? browse_->bClrSel() : TRowColors{});
+    const std::optional<std::uint32_t> current = browse_->CurrentRow();
+    if (const table::TWorkArea* area = browse_->Area()) area->Refresh();  // the table file as it is now
+    // The rows shown, the last one perhaps only in part: each reads only what
+    // its cells show.
+    const int shown = std::max(0, (viewport()->height() - HeaderHeight() + RowHeight() - 1) / RowHeight());
+    const std::uint64_t end = std::min<std::uint64_t>(browse_->RowCount(), std::uint64_t(FirstRow()) + shown);
+    std::string buf;
+    for (std::uint64_t r = FirstRow(); r < end; ++r) {
+        const auto row = static_cast<std::uint32_t>(r);
+        const int y = HeaderHeight() + static_cast<int>(row - FirstRow()) * RowHeight();
+        const bool selected = browse_->IsRowSelected(row);
+        if (SelectorWidth() > 0) PaintSelector(p, y, current == row);
+        if (selected) PaintHighlight(p, QRect(SelectorWidth(), y, cellsRight - SelectorWidth(), RowHeight()), sel);
+        p.setPen(selected ? ToQColor(sel.nClrText) : text);
+        PaintCells(p, row, y, buf);
+        if (browse_->lGridLines) PaintGridLines(p, y, cellsRight);
+    }
+    if (browse_->bPainted) browse_->bPainted(nullptr);
+}
 
-    // The header row, the record selector's corner first.
+int BrowseWidget::PaintHeader(QPainter& p) {
     auto header = [&](const QRect& r, const QString& label) {
         QStyleOptionHeader opt;
         opt.initFrom(this);
@@ -252,99 +336,73 @@ void BrowseWidget::paintEvent(QPaintEvent*) {
         style()->drawControl(QStyle::CE_Header, &opt, &p, this);
         p.restore();
     };
-    if (selW > 0) header(QRect(0, 0, selW, headH), QString());
-    int x = selW;
-    for (std::size_t c = static_cast<std::size_t>(firstCol); c < cols.size() && x < vw; ++c) {
-        header(QRect(x, 0, cols[c].nWidth, headH), QString::fromStdString(cols[c].cHeader));
+    // The record selector's corner first.
+    if (SelectorWidth() > 0) header(QRect(0, 0, SelectorWidth(), HeaderHeight()), QString());
+    const auto& cols = browse_->aCols;
+    int x = SelectorWidth();
+    for (std::size_t c = static_cast<std::size_t>(FirstColumn()); c < cols.size() && x < viewport()->width(); ++c) {
+        header(QRect(x, 0, cols[c].nWidth, HeaderHeight()), QString::fromStdString(cols[c].cHeader));
         x += cols[c].nWidth;
     }
-    const int cellsRight = x;
+    return x;
+}
 
-    const std::uint64_t rows = browse_->RowCount();
-    const std::uint64_t first = FirstRow();
-    const std::optional<std::uint32_t> current = browse_->CurrentRow();
-    // IsRowSelected without a multiple selection: the current row.
-    const bool multi = browse_->MultiSelect();
-    const TRowColors sel = hasFocus() ? (browse_->bClrSelFocus ? browse_->bClrSelFocus() : TRowColors{})
-                                      : (browse_->bClrSel ? browse_->bClrSel() : TRowColors{});
-    const table::TWorkArea* area = browse_->Area();
-    if (area) area->Refresh();  // each paint shows the table file as it is now
-    std::string buf;
-    const int shown = (viewport()->height() - headH + rowH - 1) / rowH;
-    for (int i = 0; i < shown; ++i) {
-        if (first + static_cast<std::uint64_t>(i) >= rows) break;
-        const auto row = static_cast<std::uint32_t>(first + static_cast<std::uint64_t>(i));
-        ++rowsRead_;
-        const int y = headH + i * rowH;
-        const std::uint32_t rec = browse_->RecordOfRow(row);
-        const bool selected = multi ? browse_->IsRowSelected(row) : current == row;
+// The record selector: a button-face cell, with a triangle at the current row.
+void BrowseWidget::PaintSelector(QPainter& p, int nY, bool lCurrent) {
+    const QPalette pal = palette();
+    const QRect sr(0, nY, SelectorWidth(), RowHeight());
+    p.fillRect(sr, pal.color(QPalette::Button));
+    p.setPen(pal.color(QPalette::Mid));
+    p.drawLine(sr.topRight(), sr.bottomRight());
+    if (!lCurrent) return;
+    const int cy = nY + RowHeight() / 2;
+    const QPoint tri[3] = {QPoint(4, cy - 4), QPoint(4, cy + 4), QPoint(9, cy)};
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.color(QPalette::WindowText));
+    p.drawPolygon(tri, 3);
+    p.setBrush(Qt::NoBrush);
+}
 
-        // The record selector: a button-face cell, with a triangle at the current row.
-        if (selW > 0) {
-            const QRect sr(0, y, selW, rowH);
-            p.fillRect(sr, pal.color(QPalette::Button));
-            p.setPen(pal.color(QPalette::Mid));
-            p.drawLine(sr.topRight(), sr.bottomRight());
-            if (current && *current == row) {
-                const int cy = y + rowH / 2;
-                const QPoint tri[3] = {QPoint(4, cy - 4), QPoint(4, cy + 4), QPoint(9, cy)};
-                p.setPen(Qt::NoPen);
-                p.setBrush(pal.color(QPalette::WindowText));
-                p.drawPolygon(tri, 3);
-                p.setBrush(Qt::NoBrush);
-            }
-        }
-
-        // The whole row's highlight.
-        const QRect rowRect(selW, y, cellsRight - selW, rowH);
-        if (selected) {
-            if (sel.IsGradient()) {
-                QLinearGradient g(0, y, 0, y + rowH - 1);
-                g.setColorAt(0, ToQColor(sel.nClrBack));
-                g.setColorAt(1, ToQColor(*sel.nClrBackBottom));
-                p.fillRect(rowRect, g);
-            } else {
-                p.fillRect(rowRect, ToQColor(sel.nClrBack));
-            }
-        }
-        p.setPen(selected ? ToQColor(sel.nClrText) : text);
-
-        x = selW;
-        for (std::size_t c = static_cast<std::size_t>(firstCol); c < cols.size() && x < vw; ++c) {
-            const TXBrwColumn& col = cols[c];
-            const QRect cell(x + 3, y, col.nWidth - 6, rowH);
-            // Only what the cell can show is read, converted and drawn.
-            const int chars = CellChars(cell.width());
-            if (col.nFieldPos >= 0 && area) {
-                area->FieldTextAt(rec, static_cast<std::size_t>(col.nFieldPos), buf, static_cast<std::size_t>(chars));
-            } else {
-                buf = browse_->CellText(row, c);
-            }
-            // The characters the cell shows: the start of the text, or its
-            // end when it is aligned right (a character takes at most 4
-            // bytes of UTF-8).
-            QString s;
-            if (col.lRight) {
-                s = QString::fromStdString(buf).right(chars);
-            } else {
-                s = QString::fromUtf8(buf.data(), static_cast<qsizetype>(std::min(buf.size(), std::size_t(chars) * 4)));
-                s.truncate(chars);
-            }
-            s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            p.drawText(cell, (col.lRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
-                       s);
-            x += col.nWidth;
-        }
-        if (browse_->lGridLines) {
-            p.setPen(pal.color(QPalette::Midlight));
-            p.drawLine(selW, y + rowH - 1, cellsRight - 1, y + rowH - 1);
-            for (int gx = selW, c = firstCol; c < static_cast<int>(cols.size()) && gx < vw; ++c) {
-                gx += cols[static_cast<std::size_t>(c)].nWidth;
-                p.drawLine(gx - 1, y, gx - 1, y + rowH - 1);
-            }
-        }
+// A selected row's background over all its cells: a colour, or a band from
+// the top of the row to its bottom.
+void BrowseWidget::PaintHighlight(QPainter& p, const QRect& rRow, const TRowColors& colors) {
+    if (!colors.IsGradient()) {
+        p.fillRect(rRow, ToQColor(colors.nClrBack));
+        return;
     }
-    if (browse_->bPainted) browse_->bPainted(nullptr);
+    QLinearGradient g(0, rRow.top(), 0, rRow.bottom());
+    g.setColorAt(0, ToQColor(colors.nClrBack));
+    g.setColorAt(1, ToQColor(*colors.nClrBackBottom));
+    p.fillRect(rRow, g);
+}
+
+// Each cell reads, converts and draws only the characters its width can
+// show; a text wider than the cell ends in an ellipsis.
+void BrowseWidget::PaintCells(QPainter& p, std::uint32_t nRow, int nY, std::string& buf) {
+    const QFontMetrics fm = p.fontMetrics();
+    const auto& cols = browse_->aCols;
+    int x = SelectorWidth();
+    for (std::size_t c = static_cast<std::size_t>(FirstColumn()); c < cols.size() && x < viewport()->width(); ++c) {
+        const TXBrwColumn& col = cols[c];
+        const QRect cell(x + kCellMargin, nY, col.nWidth - 2 * kCellMargin, RowHeight());
+        const int chars = CellChars(cell.width());
+        browse_->CellText(nRow, c, buf, static_cast<std::size_t>(chars));
+        QString s = ShownText(buf, chars);
+        if (MayBeWider(col, s, cell.width())) s = fm.elidedText(s, Qt::ElideRight, cell.width());
+        p.drawText(cell, (col.lRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, s);
+        x += col.nWidth;
+    }
+}
+
+void BrowseWidget::PaintGridLines(QPainter& p, int nY, int nCellsRight) {
+    const auto& cols = browse_->aCols;
+    const int bottom = nY + RowHeight() - 1;
+    p.setPen(palette().color(QPalette::Midlight));
+    p.drawLine(SelectorWidth(), bottom, nCellsRight - 1, bottom);
+    for (int x = SelectorWidth(), c = FirstColumn(); c < static_cast<int>(cols.size()) && x < viewport()->width(); ++c) {
+        x += cols[static_cast<std::size_t>(c)].nWidth;
+        p.drawLine(x - 1, nY, x - 1, bottom);
+    }
 }
 
 void BrowseWidget::resizeEvent(QResizeEvent* e) {

@@ -6,10 +6,16 @@
 #include <QRect>
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+class QPainter;
 
 namespace kit::controls {
 
 class TXBrowse;
+struct TRowColors;
+struct TXBrwColumn;
 
 class BrowseWidget : public QAbstractScrollArea {
     Q_OBJECT
@@ -19,7 +25,8 @@ public:
     // The browse goes away before its widget.
     void Detach() { browse_ = nullptr; }
 
-    // Column widths and scroll ranges from the browse's columns and rows.
+    // The widths of the columns that have none, decided once (they stay
+    // while the user scrolls), and the scroll ranges.
     void Rebuild();
     // Scrolls vertically, if needed, so that the row is shown whole.
     void EnsureVisible(std::uint32_t nRow);
@@ -37,10 +44,6 @@ public:
     QRect RowRect(std::uint32_t nRow) const;
     // Viewport rectangle of a column's header, empty when not shown.
     QRect HeaderRect(int nCol) const;
-    // How many times the rows have been painted, and the rows read by the
-    // last paint (tests and benchmarks).
-    int PaintCount() const { return paints_; }
-    int RowsReadLastPaint() const { return rowsRead_; }
 
     // The most characters a cell of that width shows in this font: a cell
     // reads and draws no more of its value.
@@ -58,7 +61,29 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // The advances of the narrowest and the widest character a field's text
+    // may hold, measured once per font.
+    struct TGlyphs {
+        int nNarrowest = 0;  // at least 1 once measured
+        int nWidest = 0;
+    };
+    const TGlyphs& Glyphs() const;
+    // Whether text may be wider than nWidth in column col's cells; false
+    // only when it surely is not.
+    bool MayBeWider(const TXBrwColumn& col, const QString& text, int nWidth) const;
+    // For each column, the width of its texts: the widest text its field can
+    // show, widened to the widest of its values on the first rows.
+    std::vector<int> DataWidths(const QFontMetrics& fm) const;
     void UpdateScrollBars();
+
+    // The steps of a paint. The header row returns the right edge of the
+    // cells shown.
+    int PaintHeader(QPainter& p);
+    void PaintSelector(QPainter& p, int nY, bool lCurrent);
+    void PaintHighlight(QPainter& p, const QRect& rRow, const TRowColors& colors);
+    void PaintCells(QPainter& p, std::uint32_t nRow, int nY, std::string& buf);
+    void PaintGridLines(QPainter& p, int nY, int nCellsRight);
+
     int ColumnX(int nCol) const;  // viewport x of a column's left edge (shown columns only)
     // The vertical scroll bar runs over the top rows 0..MaxFirstRow(), scaled
     // down when they are more than an int range holds.
@@ -69,9 +94,7 @@ private:
 
     TXBrowse* browse_;
     std::uint32_t first_ = 0;
-    mutable int narrowest_ = 0;  // the narrowest character's advance; 0: not measured
-    int paints_ = 0;
-    int rowsRead_ = 0;
+    mutable TGlyphs glyphs_;  // not measured yet while nNarrowest is 0
 };
 
 }  // namespace kit::controls

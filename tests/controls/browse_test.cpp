@@ -111,6 +111,23 @@ protected:
     static kit::controls::BrowseWidget* W(const kit::controls::TXBrowse* b) {
         return qobject_cast<kit::controls::BrowseWidget*>(kit::qt::WidgetOf(b));
     }
+    // The rows one paint reads: a column of the caller's own, put first among
+    // the columns shown, counts the calls of its value closure.
+    static int RowsReadByAPaint(kit::controls::TXBrowse* b) {
+        int calls = 0;
+        kit::controls::TXBrwColumn counter;
+        counter.cHeader = "#";
+        counter.nWidth = 30;
+        counter.bEditValue = [&calls] {
+            ++calls;
+            return std::string();
+        };
+        const auto at = b->aCols.begin() + W(b)->FirstColumn();
+        b->aCols.insert(at, counter);
+        W(b)->repaint();
+        b->aCols.erase(b->aCols.begin() + W(b)->FirstColumn());
+        return calls;
+    }
     static void Click(const kit::controls::TXBrowse* b, std::uint32_t row, Qt::KeyboardModifiers mods = {}) {
         auto* w = W(b);
         const QRect r = w->RowRect(row);
@@ -281,9 +298,9 @@ TEST_F(BrowseLeaf, LeftAndRightScrollColumnsAndRowsFollowTheCurrentOne) {
     EXPECT_EQ(w->FirstRow(), 1u);
     QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(w->FirstRow(), 300u - static_cast<std::uint32_t>(page));
-    w->repaint();
-    EXPECT_LE(w->RowsReadLastPaint(), page + 1);
-    EXPECT_GT(w->RowsReadLastPaint(), 0);
+    const int read = RowsReadByAPaint(b1);
+    EXPECT_LE(read, page + 1);
+    EXPECT_GT(read, 0);
 }
 
 // Pixels of a grabbed row: the highlight is a top-to-bottom light-blue
@@ -544,8 +561,7 @@ TEST_F(BrowseLeaf, HugeTablesReachEveryRecordAndSelectThemAsRanges) {
         EXPECT_EQ(w->FirstRow(), count - page);
         EXPECT_FALSE(w->RowRect(last).isEmpty());
         EXPECT_EQ(bar->value(), bar->maximum());
-        w->repaint();
-        EXPECT_EQ(w->RowsReadLastPaint(), static_cast<int>(page));
+        EXPECT_EQ(RowsReadByAPaint(b1), static_cast<int>(page));
 
         // Ctrl+Shift+Home selects every row: one range.
         QTest::keyClick(w, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
@@ -602,7 +618,7 @@ TEST_F(BrowseLeaf, MemoCellsReadOnlyWhatTheyShow) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) w->repaint();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GT(w->RowsReadLastPaint(), 10);
+    EXPECT_GT(RowsReadByAPaint(b1), 10);
     EXPECT_LT(seconds, 3.0);
     // The cell shows the memo's start.
     const QImage img = w->viewport()->grab().toImage();
@@ -658,6 +674,138 @@ TEST_F(BrowseLeaf, ColumnsFitTheirValues) {
         EXPECT_LE(widest, col.nWidth - 6) << col.cHeader;  // the cell's text area
     }
     EXPECT_EQ(b1->CellText(0, 7), "2011-02-09");
+}
+
+// Columns keep their widths while the user scrolls, even to rows whose values
+// are wider than the first ones; a text cut at its column's edge ends in an
+// ellipsis, not in a letter cut in half.
+TEST_F(BrowseLeaf, WidthsStayWhileScrollingAndCutTextEndsInAnEllipsis) {
+    dir = std::make_unique<WorkDir>(false);
+    std::string records;
+    for (int i = 1; i <= 300; ++i)
+        records += ' ' + (i <= 250 ? "ab" + std::string(58, ' ') + "1         " : std::string(60, 'W') + "WWWWWWWWWW");
+    WriteBytes("CUSTOMER.dbf", TableBytes({{"NAME", 'C', 60, 0}, {"CODE", 'C', 10, 0}}, records, 300));
+    Build(true);
+    ASSERT_TRUE(errors.empty());
+    Resize(800, 600);
+    auto* w = W(b1);
+    auto widths = [&] { return std::vector<QRect>{w->HeaderRect(0), w->HeaderRect(1)}; };
+    const std::vector<QRect> before = widths();
+    QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(w, Qt::Key_PageUp);
+    QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+    Resize(900, 700);
+    EXPECT_EQ(widths(), before);
+
+    // Row 297 (not selected) shows sixty W in a column sized for forty
+    // characters: the last ink of its text is the low dots of an ellipsis,
+    // the first a whole W.
+    const QImage img = w->viewport()->grab().toImage();
+    const QRect row = w->RowRect(297);
+    ASSERT_FALSE(row.isEmpty());
+    const QRect text(row.left() + 3, row.top(), before[0].width() - 6, row.height());
+    auto inkHeight = [&](int x) {
+        int top = INT_MAX, bottom = -1;
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            if (qGray(img.pixel(x, y)) < 128) top = std::min(top, y), bottom = y;
+        return bottom < 0 ? 0 : bottom - top + 1;
+    };
+    int first = -1, last = -1;
+    for (int x = text.left(); x <= text.right(); ++x)
+        if (inkHeight(x) > 0) (first < 0 ? first : last) = x, last = x;
+    ASSERT_GT(last, first);
+    int letter = 0;
+    for (int x = first; x < first + 4; ++x) letter = std::max(letter, inkHeight(x));
+    const int end = std::max(inkHeight(last), inkHeight(last - 1));
+    EXPECT_LE(end * 2, letter) << "the cut text ends in a letter: " << end << " pixels high, a W " << letter;
+}
+
+// Shift+click selects from the last selected row still selected, however
+// many selections came and went since: here 160 Ctrl+clicks that select and
+// take out rows 5 and 6, in and out of order, after row 2 was selected.
+TEST_F(BrowseLeaf, ShiftClickAnchorsOnTheLastSelectedRowPastManySteps) {
+    Build(true);
+    Resize(800, 600);
+    Click(b1, 2, Qt::ControlModifier);
+    for (int i = 0; i < 40; ++i) {
+        Click(b1, 5, Qt::ControlModifier);
+        Click(b1, 6, Qt::ControlModifier);
+        Click(b1, 5, Qt::ControlModifier);
+        Click(b1, 6, Qt::ControlModifier);
+    }
+    EXPECT_EQ(Selected(b1), (std::set<std::uint32_t>{1, 3}));
+    Click(b1, 8, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(b1), (std::set<std::uint32_t>{1, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(b1->CurrentRow(), 8u);
+}
+
+// --- the real-world tables ---------------------------------------------------------
+
+// The DBF files of the real-world folder beside the checkout, in name order.
+std::vector<testsupport::fs::path> RealWorldTables() {
+    namespace fs = testsupport::fs;
+    std::vector<fs::path> v;
+    const fs::path dir(REAL_WORLD_DBF_DIR);
+    if (!fs::is_directory(dir)) return v;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && QString::fromStdString(e.path().extension().string()).toLower() == ".dbf")
+            v.push_back(e.path());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Puts table (and its memo file, if any) in the working directory as the
+// customer table.
+void CopyAsCustomer(const testsupport::fs::path& table) {
+    namespace fs = testsupport::fs;
+    fs::copy_file(table, "CUSTOMER.dbf");
+    for (const auto& e : fs::directory_iterator(table.parent_path())) {
+        const QString ext = QString::fromStdString(e.path().extension().string()).toLower();
+        if (e.path().stem() == table.stem() && (ext == ".dbt" || ext == ".fpt"))
+            fs::copy_file(e.path(), "CUSTOMER" + e.path().extension().string());
+    }
+}
+
+// Every value of at most 40 characters on the first screen of every
+// real-world table that opens, the browse's leaf as large as in a window of
+// 3840 x 2160, fits its column's text area, measured in the browse's font. A
+// memo, as a field longer than 40 characters, may be cut.
+TEST_F(BrowseLeaf, RealWorldValuesFitTheirColumns) {
+    const auto tables = RealWorldTables();
+    if (tables.empty()) GTEST_SKIP() << "no real-world tables beside the checkout";
+    int opened = 0, values = 0;
+    std::vector<std::string> cut;
+    for (const auto& path : tables) {
+        dir = std::make_unique<WorkDir>(false);
+        CopyAsCustomer(path);
+        errors.clear();
+        Build(true);
+        if (errors.empty()) {
+            ++opened;
+            Resize(3840, 2160);
+            const table::TWorkArea* area = table::FindArea("CUST1");
+            const QFontMetrics fm = W(b1)->fontMetrics();
+            const std::uint32_t screen = static_cast<std::uint32_t>(W(b1)->RowsPerPage()) + 1;
+            ASSERT_GT(screen, 40u);
+            for (std::uint32_t row = 0; row < std::min(b1->RowCount(), screen); ++row) {
+                for (std::size_t c = 0; c < b1->aCols.size(); ++c) {
+                    QString text = QString::fromStdString(b1->CellText(row, c));
+                    if (text.size() > 40 || area->Field(c).lMemo) continue;
+                    ++values;
+                    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                    if (fm.horizontalAdvance(text) > b1->aCols[c].nWidth - 6)  // the cell's text area
+                        cut.push_back(path.filename().string() + " " + b1->aCols[c].cHeader + " \"" +
+                                      text.toStdString() + "\"");
+                }
+            }
+        }
+        oWnd.reset();
+        table::CloseAll();
+        dir.reset();
+    }
+    EXPECT_GE(opened, 18);
+    EXPECT_GT(values, 5000);
+    EXPECT_EQ(cut, std::vector<std::string>{}) << cut.size() << " of " << values << " values cut";
 }
 
 }  // namespace

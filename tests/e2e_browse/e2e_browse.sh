@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# e2e_browse.sh PROGRAM OUTDIR DATADIR
+# e2e_browse.sh PROGRAM OUTDIR DATADIR [REALWORLDDIR]
 # The browses of the demo under Xvfb and openbox, driven with xdotool:
 #  1. on the sample table: screenshot, edit attempts (typing, Enter,
 #     double-click, Ctrl+V, Delete) that leave the table's bytes unchanged;
@@ -7,11 +7,14 @@
 #     with exit code 1 before the main window shows;
 #  3. without the table, Default twice: two empty browses;
 #  4. the table held exclusively by another process: no dialog, no report;
-#  5. the table not writable for the user (run as nobody): the same.
+#  5. the table not writable for the user (run as nobody): the same;
+#  6. a real-world table with dates and times in character fields (when
+#     REALWORLDDIR is there): a screenshot of those columns, to look at.
 set -u
 prog=$(readlink -f "$1")
 outdir=$2
 datadir=$3
+realdir=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$(dirname "$0")/../support/xsession.sh"
@@ -216,6 +219,36 @@ else
   cp "$datadir"/CUSTOMER.dbf "$datadir"/CUSTOMER.dbt "$run/"
   chmod 444 "$run"/CUSTOMER.*
   quiet_run readonly "$run"
+fi
+
+# --- 6. a real-world table: times and dates in character fields -------------------
+real=$realdir/infused-dbf/dbase_03.dbf
+if [ -f "$real" ]; then
+  run=$(mkrun realworld)
+  cp "$real" "$run/CUSTOMER.dbf"
+  chmod 644 "$run/CUSTOMER.dbf"
+  start "$run"
+  if wait_window '^testing layout$'; then
+    xdotool windowsize "$win" 1250 700
+    sleep 0.5
+    [ -z "$(visible '^Error')" ] || fail "an error dialog showed (real-world table)"
+    # The top browse sideways to Date_Visit and Time, the bottom one to
+    # GPS_Date and GPS_Time.
+    read -r cx cy cw ch <<<"$(geom "$win")"
+    xdotool mousemove "$((cx + 75 + (cw - 75) * 3 / 4))" "$((cy + 60))" click 1
+    xdotool key --delay 30 $(printf 'Right %.0s' $(seq 8))
+    xdotool mousemove "$((cx + 75 + (cw - 75) / 4))" "$((cy + ch / 2 + 60))" click 1
+    xdotool key --delay 30 $(printf 'Right %.0s' $(seq 14))
+    sleep 0.3
+    import -window root "$outdir/e2e_browse_realworld.png"
+    echo "screenshot: $outdir/e2e_browse_realworld.png"
+    close_main
+    check "exit code (real-world table)" 0 "$code"
+  else
+    cat "$work/app.log"; fail "no main window on the real-world table"; wait_end
+  fi
+else
+  echo "note: no real-world tables beside the checkout, run 6 skipped"
 fi
 
 xsession_finish "$work/app.log"
