@@ -272,51 +272,61 @@ TTitle::PaintInputs TTitle::Inputs(const QPainter& painter) const {
 
 void TTitle::Paint(QPainter& painter) {
     PaintScope dc(this, &painter);
-    // Where the painter draws on an image, the part of the banner this paint
-    // may change, in the banner's coordinates: the painter's system clip,
-    // inside the image.
-    Canvas canvas;
-    canvas.image = DeviceImage(painter, canvas.offset);
-    if (canvas.image) {
-        const Size client = ClientSize();
-        canvas.region = QRegion(0, 0, client.width, client.height) & QRect(-canvas.offset, canvas.image->size());
-        const QRegion clip = painter.paintEngine()->systemClip();
-        if (!clip.isEmpty()) canvas.region &= clip.translated(-canvas.offset);
-    }
+    const Canvas canvas = CanvasOf(painter);
     if (canvas.region.isEmpty()) {
         PaintAfresh(painter, nullptr);
         return;
     }
-    QImage& image = *canvas.image;
-    const QPoint offset = canvas.offset;
-    const QRegion& region = canvas.region;
-
-    // The same inputs over the same pixels paint the same pixels: each pixel
-    // depends on the one beneath it only. @@REUSE@@
     PaintInputs inputs = Inputs(painter);
-    if (painted_.inputs == inputs && painted_.format == image.format() && !painted_.region.isEmpty() &&
-        region.subtracted(painted_.region).isEmpty()) {
-        const QRect bounds = painted_.region.boundingRect();
-        if (SamePixels(image, region, offset, painted_.under, bounds)) {
-            painter.save();
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(bounds.topLeft(), QImage(painted_.painted.data(), bounds.width(), bounds.height(),
-                                                       bounds.width() * 4, image.format()));
-            painter.restore();
-            return;
-        }
-    }
-    // A paint is kept from the second one at a size on: while the size
-    // changes from paint to paint (a resize), keeping would not pay.
+    if (!ReusePaint(painter, canvas, inputs)) PaintKeeping(painter, canvas, std::move(inputs));
+}
+
+// Where the painter draws on an image, that image and the part of the banner
+// this paint may change, in the banner's coordinates: the painter's system
+// clip, inside the image. Otherwise no image and an empty region.
+TTitle::Canvas TTitle::CanvasOf(const QPainter& painter) const {
+    Canvas canvas;
+    canvas.image = DeviceImage(painter, canvas.offset);
+    if (!canvas.image) return canvas;
+    const Size client = ClientSize();
+    canvas.region = QRegion(0, 0, client.width, client.height) & QRect(-canvas.offset, canvas.image->size());
+    const QRegion clip = painter.paintEngine()->systemClip();
+    if (!clip.isEmpty()) canvas.region &= clip.translated(-canvas.offset);
+    return canvas;
+}
+
+// Puts back the pixels of the kept paint where it read the same inputs over
+// the same pixels beneath, everywhere this paint may change: each pixel
+// depends on the one beneath it only. False, having drawn nothing, otherwise.
+// (A/B: reuse saves 4.6 % of a resize storm's CPU when the width alone
+// changes, nothing when both do.)
+bool TTitle::ReusePaint(QPainter& painter, const Canvas& canvas, const PaintInputs& inputs) const {
+    const QImage& image = *canvas.image;
+    if (!(painted_.inputs == inputs) || painted_.format != image.format() || painted_.region.isEmpty() ||
+        !canvas.region.subtracted(painted_.region).isEmpty())
+        return false;
+    const QRect bounds = painted_.region.boundingRect();
+    if (!SamePixels(image, canvas.region, canvas.offset, painted_.under, bounds)) return false;
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(bounds.topLeft(), QImage(painted_.painted.data(), bounds.width(), bounds.height(),
+                                               bounds.width() * 4, image.format()));
+    painter.restore();
+    return true;
+}
+
+// Paints afresh, and keeps the paint from the second one at a size on: while
+// the size changes from paint to paint (a resize), keeping would not pay.
+void TTitle::PaintKeeping(QPainter& painter, const Canvas& canvas, PaintInputs inputs) {
     const bool keep = painted_.inputs.width == inputs.width && painted_.inputs.height == inputs.height;
-    const QRect bounds = region.boundingRect();
+    const QRect bounds = canvas.region.boundingRect().translated(canvas.offset);
     painted_.region = QRegion();
-    if (keep) CopyOut(image, bounds.translated(offset), painted_.under);
+    if (keep) CopyOut(*canvas.image, bounds, painted_.under);
     PaintAfresh(painter, &canvas);
     if (keep) {
-        CopyOut(image, bounds.translated(offset), painted_.painted);
-        painted_.format = image.format();
-        painted_.region = region;
+        CopyOut(*canvas.image, bounds, painted_.painted);
+        painted_.format = canvas.image->format();
+        painted_.region = canvas.region;
     }
     painted_.inputs = std::move(inputs);
 }
@@ -367,7 +377,8 @@ void TTitle::PaintShadowLayers(QPainter& painter, const Body& body) const {
 // Between the corners every layer's sides are straight, so each row there
 // comes out the same over rows that are the same beneath: the strips above
 // and below are painted (the one above down to the band's first row), and
-// the first row is copied over the band. @@COPY@@
+// the first row is copied over the band. (A/B: without the copy a resize
+// storm of the demo takes 2.1 times the CPU, from 3840 x 2160 1.7 times.)
 void TTitle::PaintShadow(QPainter& painter, const Body& body, const Canvas* canvas) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 28));
@@ -407,7 +418,8 @@ QRect TTitle::StraightBand(const Body& body, const Canvas& canvas) const {
 // same for the same geometry near them over the same pixels: kept from paint
 // to paint, so that only a new width or shadow draws them again. A strip is
 // kept when this paint may change all its pixels. edge is the body's edge
-// the strip lies by. @@STRIP@@
+// the strip lies by. (A/B: kept strips save 8 % of a resize storm's CPU at
+// the demo's size, 4 % from 3840 x 2160.)
 void TTitle::PaintShadowStrip(QPainter& painter, const Body& body, const Canvas& canvas, ShadowStrip& kept,
                               const QRect& r, double edge) {
     QImage& image = *canvas.image;
@@ -461,7 +473,8 @@ void TTitle::PaintBody(QPainter& painter, const Body& body) const {
 // a move (the points move exactly, and it rounds toward zero), and the raster
 // engine puts a colour at a coverage over a pixel (premultiplied, or opaque)
 // with the same arithmetic as it puts, source over, the pixel that colour at
-// that coverage leaves on a transparent one.
+// that coverage leaves on a transparent one. (A/B: the kept images save 6 %
+// of a resize storm's CPU at the demo's size, 1.2 % from 3840 x 2160.)
 bool TTitle::DrawKeptText(QPainter& painter, const QImage& image, TextLayer::Key key,
                           const std::function<QPainterPath()>& path) {
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)

@@ -97,7 +97,10 @@ public:
                         std::optional<Color> nClrText = {}, std::optional<bool> l3D = {});
 
     // Paints the banner on a painter that covers its client area: the
-    // background brush, the shadow, the body and the text rows in order.
+    // background brush, the shadow, the body and the text rows in order. On
+    // an image whose pixels it can read and write it saves work (reusing
+    // earlier paints' pixels where they come out the same); the pixels are
+    // those of a fresh paint.
     void Paint(QPainter& painter);
 
     // --- members ---------------------------------------------------------------
@@ -120,6 +123,9 @@ protected:
 
 private:
     // Everything a paint reads, for telling whether two paints draw the same.
+    // Whatever a paint comes to read belongs here too, or a reused paint
+    // shows stale pixels (the test of reused against fresh paints changes
+    // each input in turn).
     struct RowInputs {
         QPoint origin;
         std::string cText;
@@ -217,6 +223,9 @@ private:
     };
 
     PaintInputs Inputs(const QPainter& painter) const;
+    Canvas CanvasOf(const QPainter& painter) const;
+    bool ReusePaint(QPainter& painter, const Canvas& canvas, const PaintInputs& inputs) const;
+    void PaintKeeping(QPainter& painter, const Canvas& canvas, PaintInputs inputs);
     // Paints everything. On a canvas some work is saved, with the same pixels.
     void PaintAfresh(QPainter& painter, const Canvas* canvas);
     Body BodyIn(const QRectF& area) const;
