@@ -1,8 +1,9 @@
 // A resize storm of the demo: the real window (MAIN on data/CUSTOMER.dbf,
 // offscreen platform) resized 200 times, out and back, the event loop
 // running between the steps as it would between two resizes of a real
-// window; once with width and height changing at every step, once with the
-// width alone. Reports the share
+// window: from the demo's size with width and height changing at every step,
+// from 3840 by 2160 with both changing, and from the demo's size with the
+// width alone changing. Reports the share
 // of the storm's time taken by the layout pass (the main window's resize
 // handling, which places the whole tree) and by the paint of each kind of
 // control: the title banner, the folders (with their pages and fields) and
@@ -11,9 +12,8 @@
 //
 // Shares are given in wall time of the GUI thread and in CPU time of the
 // whole process (Qt fills large areas on a thread pool while the GUI thread
-// waits). Storms alternate between the banner reusing its paint work (as
-// shipped) and painting everything afresh, so the banner's paint of the two
-// is compared in the same run: min and median over the storms of each figure.
+// waits): min and median over the storms of each figure, the three kinds of
+// storm taking turns.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,7 +34,6 @@
 
 #include "bench/stats.h"
 #include "controls/error_handler.h"
-#include "controls/title.h"
 #include "demo_window/main_procedure.h"
 #include "kit/qt/app.h"
 #include "kit/qt/toplevel.h"
@@ -107,16 +106,29 @@ using bench::Stat;
 
 constexpr int kSteps = 200;
 
-// Both sides change at every step, or the width alone (the banner, as high
-// as the window, then keeps its size).
-void RunStorm(QWidget* top, Meter& meter, Storm& storm, bool heightToo) {
+// A storm's first size and its step: both sides change at every step, or
+// the width alone (the banner, as high as the window, then keeps its size).
+struct StormKind {
+    const char* name;
+    QSize from, step;
+};
+const StormKind kKinds[] = {
+    {"from 600 x 400, width and height change at every step", {600, 400}, {4, 3}},
+    {"from 3840 x 2160, width and height change at every step", {3840, 2160}, {-8, -6}},
+    {"from 600 x 500, the width alone changes", {600, 500}, {4, 0}},
+};
+constexpr int kKindCount = 3;
+
+// Out and back from the kind's first size, 100 steps each way.
+void RunStorm(QWidget* top, Meter& meter, Storm& storm, const StormKind& kind) {
     const QSize start = top->size();
+    top->resize(kind.from);
+    QCoreApplication::processEvents();
     meter.storm = &storm;
     const double w0 = Now(CLOCK_MONOTONIC), c0 = Now(CLOCK_PROCESS_CPUTIME_ID);
     for (int i = 0; i < kSteps; ++i) {
-        // Out and back: width 600..1000, height 400..700, both changing.
         const int k = i < kSteps / 2 ? i : kSteps - 1 - i;
-        top->resize(600 + 4 * k, heightToo ? 400 + 3 * k : 500);
+        top->resize(kind.from + kind.step * k);
         QCoreApplication::processEvents();
     }
     storm.total.wall = Now(CLOCK_MONOTONIC) - w0;
@@ -151,9 +163,9 @@ void Report(const char* title, const std::vector<Storm>& storms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int pairs = 5;
+    int rounds = 5;
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--pairs=", 8) == 0) pairs = std::max(1, std::atoi(argv[i] + 8));
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
     if (::chdir(DEMO_DATA_DIR) != 0) return 2;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static char name[] = "layoutdemo";
@@ -162,40 +174,24 @@ int main(int argc, char** argv) {
     Meter meter;
     qApp->installEventFilter(&meter);
 
-    std::vector<Storm> cached[2], fresh[2];
+    std::vector<Storm> storms[kKindCount];
     QTimer::singleShot(0, [&] {
         QWidget* top = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<kit::qt::TopLevelWidget*>(w) && w->isVisible()) top = w;
         if (!top) std::exit(3);
         QCoreApplication::processEvents();
-        // One storm of each to warm up, then alternating pairs, the order
-        // flipping every pair.
-        for (int kind = 0; kind < 2; ++kind)
-            for (int r = -1; r < pairs; ++r) {
-                for (int k = 0; k < 2; ++k) {
-                    const bool useCache = (r % 2 == 0) == (k == 0);
-                    kit::controls::TTitle::SetPaintCache(useCache);
-                    Storm s;
-                    RunStorm(top, meter, s, kind == 0);
-                    if (r >= 0) (useCache ? cached : fresh)[kind].push_back(s);
-                }
+        // One round to warm up, then the kinds in turn, round after round.
+        for (int r = -1; r < rounds; ++r)
+            for (int kind = 0; kind < kKindCount; ++kind) {
+                Storm s;
+                RunStorm(top, meter, s, kKinds[kind]);
+                if (r >= 0) storms[kind].push_back(s);
             }
-        kit::controls::TTitle::SetPaintCache(true);
         top->close();
     });
     MAIN();
 
-    const char* kinds[2] = {"width and height change at every step", "the width alone changes"};
-    for (int kind = 0; kind < 2; ++kind) {
-        std::printf("== %s ==\n", kinds[kind]);
-        Report("banner reusing its paint work", cached[kind]);
-        Report("banner painting everything afresh", fresh[kind]);
-        std::vector<double> ratio;
-        for (std::size_t k = 0; k < cached[kind].size(); ++k)
-            ratio.push_back(cached[kind][k].part[kTitle].cpu / fresh[kind][k].part[kTitle].cpu);
-        std::printf("title paint CPU, reusing / afresh: min %.3f median %.3f\n", MinMedian(ratio).min,
-                    MinMedian(ratio).median);
-    }
+    for (int kind = 0; kind < kKindCount; ++kind) Report(kKinds[kind].name, storms[kind]);
     return 0;
 }

@@ -18,8 +18,6 @@ namespace kit::controls {
 
 namespace {
 
-bool paintCache = true;
-
 Gradient DefaultBackGradient() { return {{1.0, RGB(212, 219, 237), RGB(132, 179, 249)}}; }
 Gradient DefaultBaseGradient() { return {{1.0, RGB(255, 255, 255), RGB(204, 204, 204)}}; }
 
@@ -144,8 +142,6 @@ std::optional<QBrush> BrushOf(Handle h) {
 }
 
 }  // namespace
-
-void TTitle::SetPaintCache(bool on) { paintCache = on; }
 
 int ShadowPosition(std::optional<std::string_view> cShadow) {
     if (!cShadow) return 0;
@@ -276,170 +272,195 @@ TTitle::PaintInputs TTitle::Inputs(const QPainter& painter) const {
 
 void TTitle::Paint(QPainter& painter) {
     PaintScope dc(this, &painter);
-    ++paintCount_;
-    paintedOrigins_.clear();
-    for (const TTitleText& row : aText) paintedOrigins_.push_back(RowOrigin(row));
-
-    QPoint offset;
-    QImage* image = paintCache ? DeviceImage(painter, offset) : nullptr;
-    if (!image) {
-        PaintAfresh(painter, nullptr, {}, {});
+    const Canvas canvas = CanvasOf(painter);
+    if (canvas.region.isEmpty()) {
+        PaintAfresh(painter, nullptr);
         return;
     }
-    // The part of the banner this paint may change, in the banner's
-    // coordinates: the painter's system clip, inside the image.
-    const Size client = ClientSize();
-    QRegion region = QRegion(0, 0, client.width, client.height) & QRect(-offset, image->size());
-    const QRegion clip = painter.paintEngine()->systemClip();
-    if (!clip.isEmpty()) region &= clip.translated(-offset);
-    if (region.isEmpty()) {
-        PaintAfresh(painter, nullptr, {}, {});
-        return;
-    }
-
-    // The same inputs over the same pixels paint the same pixels: each pixel
-    // depends on the one beneath it only.
     PaintInputs inputs = Inputs(painter);
-    if (painted_.inputs == inputs && painted_.format == image->format() && !painted_.region.isEmpty() &&
-        region.subtracted(painted_.region).isEmpty()) {
-        const QRect bounds = painted_.region.boundingRect();
-        if (SamePixels(*image, region, offset, painted_.under, bounds)) {
-            painter.save();
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(bounds.topLeft(), QImage(painted_.painted.data(), bounds.width(), bounds.height(),
-                                                       bounds.width() * 4, image->format()));
-            painter.restore();
-            ++reusedCount_;
-            return;
-        }
-    }
-    // A paint is kept from the second one at a size on: while the size
-    // changes from paint to paint (a resize), keeping would not pay.
+    if (!ReusePaint(painter, canvas, inputs)) PaintKeeping(painter, canvas, std::move(inputs));
+}
+
+// Where the painter draws on an image, that image and the part of the banner
+// this paint may change, in the banner's coordinates: the painter's system
+// clip, inside the image. Otherwise no image and an empty region.
+TTitle::Canvas TTitle::CanvasOf(const QPainter& painter) const {
+    Canvas canvas;
+    canvas.image = DeviceImage(painter, canvas.offset);
+    if (!canvas.image) return canvas;
+    const Size client = ClientSize();
+    canvas.region = QRegion(0, 0, client.width, client.height) & QRect(-canvas.offset, canvas.image->size());
+    const QRegion clip = painter.paintEngine()->systemClip();
+    if (!clip.isEmpty()) canvas.region &= clip.translated(-canvas.offset);
+    return canvas;
+}
+
+// Puts back the pixels of the kept paint where it read the same inputs over
+// the same pixels beneath, everywhere this paint may change: each pixel
+// depends on the one beneath it only. False, having drawn nothing, otherwise.
+// (A/B: reuse saves 4.6 % of a resize storm's CPU when the width alone
+// changes, nothing when both do.)
+bool TTitle::ReusePaint(QPainter& painter, const Canvas& canvas, const PaintInputs& inputs) const {
+    const QImage& image = *canvas.image;
+    if (!(painted_.inputs == inputs) || painted_.format != image.format() || painted_.region.isEmpty() ||
+        !canvas.region.subtracted(painted_.region).isEmpty())
+        return false;
+    const QRect bounds = painted_.region.boundingRect();
+    if (!SamePixels(image, canvas.region, canvas.offset, painted_.under, bounds)) return false;
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(bounds.topLeft(), QImage(painted_.painted.data(), bounds.width(), bounds.height(),
+                                               bounds.width() * 4, image.format()));
+    painter.restore();
+    return true;
+}
+
+// Paints afresh, and keeps the paint from the second one at a size on: while
+// the size changes from paint to paint (a resize), keeping would not pay.
+void TTitle::PaintKeeping(QPainter& painter, const Canvas& canvas, PaintInputs inputs) {
     const bool keep = painted_.inputs.width == inputs.width && painted_.inputs.height == inputs.height;
-    const QRect bounds = region.boundingRect();
+    const QRect bounds = canvas.region.boundingRect().translated(canvas.offset);
     painted_.region = QRegion();
-    if (keep) CopyOut(*image, bounds.translated(offset), painted_.under);
-    PaintAfresh(painter, image, offset, region);
+    if (keep) CopyOut(*canvas.image, bounds, painted_.under);
+    PaintAfresh(painter, &canvas);
     if (keep) {
-        CopyOut(*image, bounds.translated(offset), painted_.painted);
-        painted_.format = image->format();
-        painted_.region = region;
+        CopyOut(*canvas.image, bounds, painted_.painted);
+        painted_.format = canvas.image->format();
+        painted_.region = canvas.region;
     }
     painted_.inputs = std::move(inputs);
 }
 
-void TTitle::PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const QRegion& region) {
+void TTitle::PaintAfresh(QPainter& painter, const Canvas* canvas) {
     const Size client = ClientSize();
     const QRectF area(0, 0, client.width, client.height);
+    const Body body = BodyIn(area);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (oBrush && oBrush->Brush()) painter.fillRect(area, *oBrush->Brush());
+    if (body.shadow > 0) PaintShadow(painter, body, canvas);
+    PaintBody(painter, body);
+    painter.restore();
 
-    // The body leaves the shadow's size free on the shadow's sides.
-    const double s = nShadow ? std::max(0.0, nShadowSize) : 0;
-    const bool shadowLeft = nShadow == SHADOW_TOPLEFT || nShadow == SHADOW_BOTTOMLEFT;
-    const bool shadowTop = nShadow == SHADOW_TOPLEFT || nShadow == SHADOW_TOPRIGHT;
-    QRectF body = area;
-    QPointF away;  // from the body toward its shadow
+    std::size_t index = 0;
+    for (const TTitleText& row : aText) PaintRow(painter, row, index++, canvas ? canvas->image : nullptr);
+    std::erase_if(layers_, [&](const TextLayer& l) { return l.key.slot >= 4 * aText.size(); });
+}
+
+// The body leaves the shadow's size free on the shadow's sides.
+TTitle::Body TTitle::BodyIn(const QRectF& area) const {
+    Body b;
+    b.rect = area;
+    b.shadow = nShadow ? std::max(0.0, nShadowSize) : 0;
     if (nShadow) {
-        body.adjust(shadowLeft ? s : 0, shadowTop ? s : 0, shadowLeft ? 0 : -s, shadowTop ? 0 : -s);
-        away = QPointF(shadowLeft ? -1 : 1, shadowTop ? -1 : 1);
+        const bool left = nShadow == SHADOW_TOPLEFT || nShadow == SHADOW_BOTTOMLEFT;
+        const bool top = nShadow == SHADOW_TOPLEFT || nShadow == SHADOW_TOPRIGHT;
+        const double s = b.shadow;
+        b.rect.adjust(left ? s : 0, top ? s : 0, left ? 0 : -s, top ? 0 : -s);
+        b.away = QPointF(left ? -1 : 1, top ? -1 : 1);
     }
-    const double radius = lRound ? std::min(8.0, std::min(body.width(), body.height()) / 2) : 0;
+    b.radius = lRound ? std::min(8.0, std::min(b.rect.width(), b.rect.height()) / 2) : 0;
+    return b;
+}
 
-    // A soft shadow: layers toward the body, each adding a little darkness.
-    if (s > 0) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 28));
-        const int layers = std::max(1, static_cast<int>(s));
-        auto shadow = [&] {
-            for (int i = layers; i >= 1; --i) {
-                const double d = s * i / layers;
-                painter.drawPath(BodyShape(body.translated(away * d), radius));
-            }
-        };
-        // Between the corners every layer's sides are straight, so each row
-        // there comes out the same over rows that are the same beneath:
-        // paint the rows above and below and the first of those, and copy it.
-        const int y0 = static_cast<int>(std::ceil(body.top() + std::max(0.0, away.y() * s) + radius)) + 1;
-        const int y1 = static_cast<int>(std::floor(body.bottom() + std::min(0.0, away.y() * s) - radius)) - 1;
-        QRect band;  // those rows, across the part of the banner this paint may change
-        if (image && y1 - y0 > 2) {
-            const QRect b = region.boundingRect();
-            const int l = std::max(0, b.left()), r = std::min(client.width - 1, b.right());
-            if (l <= r) band = QRect(l, y0, r - l + 1, y1 - y0);
-        }
-        if (!band.isEmpty() && image->isDetached() && QRegion(band).subtracted(region).isEmpty() &&
-            SameRows(*image, band.translated(offset))) {
-            // The rows above and below come out the same for the same
-            // geometry near them over the same pixels: kept from paint to
-            // paint, so that only a new width or shadow draws them again.
-            // A strip whose pixels may all change is kept.
-            auto strip = [&](ShadowStrip& kept, const QRect& r, double edge) {
-                const bool keep = QRegion(r).subtracted(region).isEmpty();
-                const ShadowStrip::Key key{body.left(), body.width(), edge - r.top(), radius, s, away.x(), away.y(),
-                                           r.left(), r.width(), r.height(), image->format()};
-                const QRect at = r.translated(offset);
-                if (keep && kept.key == key && SamePixels(*image, QRegion(r), offset, kept.under, r)) {
-                    CopyIn(kept.after, *image, at);
-                    return;
-                }
-                kept.key = {};
-                if (keep) CopyOut(*image, at, kept.under);
-                painter.save();
-                painter.setClipRect(r, Qt::IntersectClip);
-                shadow();
-                painter.restore();
-                if (!keep) return;
-                CopyOut(*image, at, kept.after);
-                kept.key = key;
-            };
-            // The band spans every column this paint may change; the strips
-            // reach up and down as far as it may change rows.
-            const QRect b = region.boundingRect();
-            strip(shadowTop_, QRect(band.left(), b.top(), band.width(), y0 + 1 - b.top()), body.top());
-            if (b.bottom() >= y1)
-                strip(shadowBottom_, QRect(band.left(), y1, band.width(), b.bottom() + 1 - y1), body.bottom());
-            CopyRow(*image, band.translated(offset));
-        } else {
-            shadow();
-        }
+// A soft shadow: layers toward the body, each adding a little darkness.
+void TTitle::PaintShadowLayers(QPainter& painter, const Body& body) const {
+    const double s = body.shadow;
+    const int layers = std::max(1, static_cast<int>(s));
+    for (int i = layers; i >= 1; --i) {
+        const double d = s * i / layers;
+        painter.drawPath(BodyShape(body.rect.translated(body.away * d), body.radius));
     }
-    if (!lTransparent) painter.fillPath(BodyShape(body, radius), MakeGradient(aGrdBack, body, lVertical));
+}
+
+// Between the corners every layer's sides are straight, so each row there
+// comes out the same over rows that are the same beneath: the strips above
+// and below are painted (the one above down to the band's first row), and
+// the first row is copied over the band. (A/B: without the copy a resize
+// storm of the demo takes 2.1 times the CPU, from 3840 x 2160 1.7 times.)
+void TTitle::PaintShadow(QPainter& painter, const Body& body, const Canvas* canvas) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 28));
+    const QRect band = canvas ? StraightBand(body, *canvas) : QRect();
+    if (band.isEmpty()) {
+        PaintShadowLayers(painter, body);
+        return;
+    }
+    // The strips reach up and down as far as this paint may change rows.
+    const QRect b = canvas->region.boundingRect();
+    const int y0 = band.top(), y1 = band.bottom() + 1;
+    PaintShadowStrip(painter, body, *canvas, shadowTop_, QRect(band.left(), b.top(), band.width(), y0 + 1 - b.top()),
+                     body.rect.top());
+    if (b.bottom() >= y1)
+        PaintShadowStrip(painter, body, *canvas, shadowBottom_,
+                         QRect(band.left(), y1, band.width(), b.bottom() + 1 - y1), body.rect.bottom());
+    CopyRow(*canvas->image, band.translated(canvas->offset));
+}
+
+// The rows between the shadow's corners across every column this paint may
+// change, when it may change all of them and the pixels beneath are the same
+// in each; empty otherwise.
+QRect TTitle::StraightBand(const Body& body, const Canvas& canvas) const {
+    const double s = body.shadow;
+    const int y0 = static_cast<int>(std::ceil(body.rect.top() + std::max(0.0, body.away.y() * s) + body.radius)) + 1;
+    const int y1 = static_cast<int>(std::floor(body.rect.bottom() + std::min(0.0, body.away.y() * s) - body.radius)) - 1;
+    if (y1 - y0 <= 2) return {};
+    const QRect b = canvas.region.boundingRect();
+    const QRect band(b.left(), y0, b.width(), y1 - y0);
+    if (band.isEmpty() || !canvas.image->isDetached() || !QRegion(band).subtracted(canvas.region).isEmpty() ||
+        !SameRows(*canvas.image, band.translated(canvas.offset)))
+        return {};
+    return band;
+}
+
+// The shadow in a strip r above or below the band, whose pixels come out the
+// same for the same geometry near them over the same pixels: kept from paint
+// to paint, so that only a new width or shadow draws them again. A strip is
+// kept when this paint may change all its pixels. edge is the body's edge
+// the strip lies by. (A/B: kept strips save 8 % of a resize storm's CPU at
+// the demo's size, 4 % from 3840 x 2160.)
+void TTitle::PaintShadowStrip(QPainter& painter, const Body& body, const Canvas& canvas, ShadowStrip& kept,
+                              const QRect& r, double edge) {
+    QImage& image = *canvas.image;
+    const bool keep = QRegion(r).subtracted(canvas.region).isEmpty();
+    const ShadowStrip::Key key{body.rect.left(), body.rect.width(), edge - r.top(), body.radius, body.shadow,
+                               body.away.x(), body.away.y(), r.left(), r.width(), r.height(), image.format()};
+    const QRect at = r.translated(canvas.offset);
+    if (keep && kept.key == key && SamePixels(image, QRegion(r), canvas.offset, kept.under, r)) {
+        CopyIn(kept.after, image, at);
+        return;
+    }
+    kept.key = {};
+    if (keep) CopyOut(image, at, kept.under);
+    painter.save();
+    painter.setClipRect(r, Qt::IntersectClip);
+    PaintShadowLayers(painter, body);
+    painter.restore();
+    if (!keep) return;
+    CopyOut(image, at, kept.after);
+    kept.key = key;
+}
+
+// The gradient body, its base (its lowest quarter, in the base gradient) and
+// its two borders.
+void TTitle::PaintBody(QPainter& painter, const Body& body) const {
+    const QRectF& r = body.rect;
+    if (!lTransparent) painter.fillPath(BodyShape(r, body.radius), MakeGradient(aGrdBack, r, lVertical));
     if (lBase) {
-        const QRectF base(body.left(), body.bottom() - body.height() / 4, body.width(), body.height() / 4);
+        const QRectF base(r.left(), r.bottom() - r.height() / 4, r.width(), r.height() / 4);
         painter.save();
-        painter.setClipPath(BodyShape(body, radius));
+        painter.setClipPath(BodyShape(r, body.radius));
         painter.fillRect(base, MakeGradient(aGrdBase, base, lVertical));
         painter.restore();
     }
     if (lBorder) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(ToQColor(nClrLine1), 1));
-        painter.drawPath(BodyShape(body.adjusted(0.5, 0.5, -0.5, -0.5), radius));
+        painter.drawPath(BodyShape(r.adjusted(0.5, 0.5, -0.5, -0.5), body.radius));
         painter.setPen(QPen(ToQColor(nClrLine2), 1));
-        painter.drawPath(BodyShape(body.adjusted(1.5, 1.5, -1.5, -1.5), std::max(0.0, radius - 1)));
+        painter.drawPath(BodyShape(r.adjusted(1.5, 1.5, -1.5, -1.5), std::max(0.0, body.radius - 1)));
     }
-    painter.restore();
-
-    std::size_t index = 0;
-    for (const TTitleText& row : aText) PaintRow(painter, row, index++, image);
-    outlines_.resize(std::min(outlines_.size(), aText.size()));
-    std::erase_if(layers_, [&](const TextLayer& l) { return l.key.slot >= 4 * aText.size(); });
-}
-
-const QPainterPath& TTitle::Outline(std::size_t index, const QFont& font, const QString& text, double ascent) {
-    if (outlines_.size() <= index) outlines_.resize(index + 1);
-    TextOutline& o = outlines_[index];
-    if (o.path.isEmpty() || o.ascent != ascent || o.text != text || o.font != font) {
-        o.font = font;
-        o.text = text;
-        o.ascent = ascent;
-        o.path = QPainterPath();
-        o.path.addText(0, ascent, font, text);
-    }
-    return o.path;
 }
 
 // Draws a row's text (one draw of it: slot) from an image of it drawn once
@@ -452,7 +473,8 @@ const QPainterPath& TTitle::Outline(std::size_t index, const QFont& font, const 
 // a move (the points move exactly, and it rounds toward zero), and the raster
 // engine puts a colour at a coverage over a pixel (premultiplied, or opaque)
 // with the same arithmetic as it puts, source over, the pixel that colour at
-// that coverage leaves on a transparent one.
+// that coverage leaves on a transparent one. (A/B: the kept images save 6 %
+// of a resize storm's CPU at the demo's size, 1.2 % from 3840 x 2160.)
 bool TTitle::DrawKeptText(QPainter& painter, const QImage& image, TextLayer::Key key,
                           const std::function<QPainterPath()>& path) {
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
@@ -482,26 +504,8 @@ bool TTitle::DrawKeptText(QPainter& painter, const QImage& image, TextLayer::Key
     if (kept == layers_.end()) kept = layers_.insert(layers_.end(), TextLayer{});
     TextLayer& layer = *kept;
     if (!(layer.key == key) || layer.image.isNull()) {
-        layer.image = QImage();
-        const QPainterPath p = path();
-        const QTransform turn(key.m11, key.m12, key.m21, key.m22, 0, 0);
-        const QRectF b = turn.mapRect(p.controlPointRect());
-        const QRect r(QPoint(static_cast<int>(std::floor(b.left())) - 2, static_cast<int>(std::floor(b.top())) - 2),
-                      QPoint(static_cast<int>(std::ceil(b.right())) + 2, static_cast<int>(std::ceil(b.bottom())) + 2));
-        if (static_cast<qint64>(r.width()) * r.height() > (qint64(1) << 22)) return false;
-        layer.image = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
-        layer.image.fill(Qt::transparent);
-        QPainter lp(&layer.image);
-        lp.setRenderHints(painter.renderHints());
-        lp.setPen(Qt::NoPen);
-        lp.setBrush(painter.brush());
-        lp.setTransform(QTransform(key.m11, key.m12, key.m21, key.m22, -r.left(), -r.top()));
-        if (key.fill)
-            lp.fillPath(p, QColor::fromRgba(key.colour));
-        else
-            lp.drawPath(p);
-        lp.end();
-        layer.at = r.topLeft();
+        layer.key = {};
+        if (!DrawTextLayer(layer, painter, key, path())) return false;
         layer.key = key;
     }
     // The rasteriser rounds toward zero: the text must lie at positive
@@ -515,82 +519,119 @@ bool TTitle::DrawKeptText(QPainter& painter, const QImage& image, TextLayer::Key
     return true;
 }
 
+// A row's text from its starting point, turned about it by the font's
+// escapement: its text shadow, its relief (up-left in the second border
+// colour, down-right in the first), then the text itself. With a brush or a
+// pen the text is an outline filled and stroked with them (its shadow and
+// relief filled in their colours); otherwise it is text in the row's colour.
+// Draws the text (path, unturned at offset 0) turned as the key says into
+// the layer's image, over transparent pixels with the painter's hints and
+// brush, and where in the painter's coordinates the image lies. False, and
+// no image, when it would exceed 4 Mpixels.
+bool TTitle::DrawTextLayer(TextLayer& layer, const QPainter& painter, const TextLayer::Key& key,
+                           const QPainterPath& path) {
+    layer.image = QImage();
+    const QTransform turn(key.m11, key.m12, key.m21, key.m22, 0, 0);
+    const QRectF b = turn.mapRect(path.controlPointRect());
+    const QRect r(QPoint(static_cast<int>(std::floor(b.left())) - 2, static_cast<int>(std::floor(b.top())) - 2),
+                  QPoint(static_cast<int>(std::ceil(b.right())) + 2, static_cast<int>(std::ceil(b.bottom())) + 2));
+    if (static_cast<qint64>(r.width()) * r.height() > (qint64(1) << 22)) return false;
+    layer.image = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.image.fill(Qt::transparent);
+    QPainter lp(&layer.image);
+    lp.setRenderHints(painter.renderHints());
+    lp.setPen(Qt::NoPen);
+    lp.setBrush(painter.brush());
+    lp.setTransform(QTransform(key.m11, key.m12, key.m21, key.m22, -r.left(), -r.top()));
+    if (key.fill)
+        lp.fillPath(path, QColor::fromRgba(key.colour));
+    else
+        lp.drawPath(path);
+    lp.end();
+    layer.at = r.topLeft();
+    return true;
+}
+
 void TTitle::PaintRow(QPainter& painter, const TTitleText& row, std::size_t index, const QImage* image) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    bool asPath = false;
+    RowText text;
     if (row.oBrush && row.oBrush->Brush()) {
         painter.setBrush(*row.oBrush->Brush());
-        asPath = true;
+        text.asPath = true;
     }
     if (row.oPen && row.oPen->Pen()) {
         painter.setPen(*row.oPen->Pen());
-        asPath = true;
+        text.asPath = true;
     }
-    QFont font = row.oFont ? row.oFont->Font() : painter.font();
-    const int escapement = row.oFont ? row.oFont->nEscapement : 0;
-
     // The starting point, in whole pixels, is the top-left corner of the
     // first character cell; the baseline turns about it.
     const QPoint origin = RowOrigin(row);
+    text.text = QString::fromStdString(row.cText);
+    text.font = RowFont(painter, row, text.text, origin);
+    painter.setFont(text.font);
+    text.ascent = QFontMetrics(text.font, painter.device()).ascent();
+    text.colour = ToQColor(row.nClrText);
+    text.slot = 4 * index;  // each draw of the row has its own
+    painter.translate(origin);
+    painter.rotate(-(row.oFont ? row.oFont->nEscapement : 0) / 10.0);
 
-    const QString text = QString::fromStdString(row.cText);
+    if (row.nShadow) {
+        const bool left = row.nShadow == SHADOW_TOPLEFT || row.nShadow == SHADOW_BOTTOMLEFT;
+        const bool top = row.nShadow == SHADOW_TOPLEFT || row.nShadow == SHADOW_TOPRIGHT;
+        DrawRowText(painter, text, QPointF(left ? -2 : 2, top ? -2 : 2), QColor(0, 0, 0, 96), image);
+    }
+    if (row.l3D) {
+        DrawRowText(painter, text, QPointF(-1, -1), ToQColor(nClrLine2), image);
+        DrawRowText(painter, text, QPointF(1, 1), ToQColor(nClrLine1), image);
+    }
+    DrawRowText(painter, text, QPointF(0, 0), std::nullopt, image);
+    painter.restore();
+}
+
+// The row's font; in a justified row its blanks widen so that the text
+// spreads over the banner's width less the starting column on each side.
+QFont TTitle::RowFont(const QPainter& painter, const TTitleText& row, const QString& text, QPoint origin) const {
+    QFont font = row.oFont ? row.oFont->Font() : painter.font();
     if (row.lJustify) {
         const auto blanks = text.count(QLatin1Char(' '));
         const int width = QFontMetrics(font, painter.device()).horizontalAdvance(text);
         const double spare = ClientSize().width - 2.0 * origin.x() - width;
         if (blanks > 0 && spare > 0) font.setWordSpacing(spare / blanks);
     }
-    painter.setFont(font);
-    const double ascent = QFontMetrics(font, painter.device()).ascent();
+    return font;
+}
 
-    painter.translate(origin);
-    painter.rotate(-escapement / 10.0);
-
-    std::size_t slot = 4 * index;  // each draw of the row has its own
-    auto draw = [&](QPointF offset, std::optional<QColor> colour) {
-        const std::size_t drawn = slot++;
-        if (asPath) {
-            // Offsets are whole pixels, so a moved outline has exactly the
-            // points of one made at the offset.
-            auto outline = [&] {
-                if (!paintCache) {
-                    QPainterPath path;
-                    path.addText(offset.x(), offset.y() + ascent, font, text);
-                    return path;
-                }
-                if (offset.isNull()) return Outline(index, font, text, ascent);
-                return Outline(index, font, text, ascent).translated(offset);
-            };
-            if (image && paintCache &&
-                DrawKeptText(painter, *image,
-                             {drawn, font, text, ascent, static_cast<int>(offset.x()), static_cast<int>(offset.y()),
-                              colour ? colour->rgba() : 0, colour.has_value()},
-                             outline))
-                return;
-            const QPainterPath path = outline();
-            if (colour)
-                painter.fillPath(path, *colour);
-            else
-                painter.drawPath(path);
-        } else {
-            painter.save();
-            painter.setPen(colour.value_or(ToQColor(row.nClrText)));
-            painter.drawText(QPointF(offset.x(), offset.y() + ascent), text);
-            painter.restore();
-        }
+// One draw of a row's text, moved by whole pixels: as an outline filled in
+// colour (drawn with the painter's pen and brush without one), from its kept
+// image where that gives the same pixels; or as text in colour (the row's
+// without one). Offsets are whole pixels, so a moved outline has exactly the
+// points of one made at the offset.
+void TTitle::DrawRowText(QPainter& painter, RowText& text, QPointF offset, std::optional<QColor> colour,
+                         const QImage* image) {
+    const std::size_t slot = text.slot++;
+    if (!text.asPath) {
+        painter.save();
+        painter.setPen(colour.value_or(text.colour));
+        painter.drawText(QPointF(offset.x(), offset.y() + text.ascent), text.text);
+        painter.restore();
+        return;
+    }
+    auto outline = [&] {
+        QPainterPath path;
+        path.addText(offset.x(), offset.y() + text.ascent, text.font, text.text);
+        return path;
     };
-    if (row.nShadow) {
-        const bool left = row.nShadow == SHADOW_TOPLEFT || row.nShadow == SHADOW_BOTTOMLEFT;
-        const bool top = row.nShadow == SHADOW_TOPLEFT || row.nShadow == SHADOW_TOPRIGHT;
-        draw(QPointF(left ? -2 : 2, top ? -2 : 2), QColor(0, 0, 0, 96));
-    }
-    if (row.l3D) {
-        draw(QPointF(-1, -1), ToQColor(nClrLine2));
-        draw(QPointF(1, 1), ToQColor(nClrLine1));
-    }
-    draw(QPointF(0, 0), std::nullopt);
-    painter.restore();
+    if (image && DrawKeptText(painter, *image,
+                              {slot, text.font, text.text, text.ascent, static_cast<int>(offset.x()),
+                               static_cast<int>(offset.y()), colour ? colour->rgba() : 0, colour.has_value()},
+                              outline))
+        return;
+    const QPainterPath path = outline();
+    if (colour)
+        painter.fillPath(path, *colour);
+    else
+        painter.drawPath(path);
 }
 
 }  // namespace kit::controls

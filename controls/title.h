@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPoint>
+#include <QPointF>
+#include <QRectF>
 #include <QRegion>
 #include <QString>
 
@@ -94,23 +96,12 @@ public:
                         std::optional<std::string> cShadow = {}, TFont* oFont = nullptr,
                         std::optional<Color> nClrText = {}, std::optional<bool> l3D = {});
 
-    // Paints the banner on a painter that covers its client area.
+    // Paints the banner on a painter that covers its client area: the
+    // background brush, the shadow, the body and the text rows in order. On
+    // an image whose pixels it can read and write it saves work (reusing
+    // earlier paints' pixels where they come out the same); the pixels are
+    // those of a fresh paint.
     void Paint(QPainter& painter);
-
-    // The starting points of the text rows in the last paint, in drawing
-    // order (the rows' (column - 1, row - 1) in whole pixels).
-    const std::vector<QPoint>& PaintedOrigins() const { return paintedOrigins_; }
-    int PaintCount() const { return paintCount_; }
-
-    // Whether a paint may reuse the pixels of an earlier one (same settings,
-    // rows, fonts and size over the same pixels beneath; kept from the second
-    // paint at a size on), the shadow's pixels near its ends, the outlines
-    // of the rows' text and the rows' text drawn in one colour; on by
-    // default. Off, every paint is done afresh; the pixels are the same
-    // either way.
-    static void SetPaintCache(bool on);
-    // Paints that reused an earlier one's pixels.
-    int ReusedPaintCount() const { return reusedCount_; }
 
     // --- members ---------------------------------------------------------------
     std::deque<TTitleText> aText;
@@ -132,6 +123,9 @@ protected:
 
 private:
     // Everything a paint reads, for telling whether two paints draw the same.
+    // Whatever a paint comes to read belongs here too, or a reused paint
+    // shows stale pixels (the test of reused against fresh paints changes
+    // each input in turn).
     struct RowInputs {
         QPoint origin;
         std::string cText;
@@ -184,15 +178,6 @@ private:
         std::vector<uchar> under;
         std::vector<uchar> after;
     };
-    // The outline of a row's text at offset 0, for the font and text it was
-    // made from.
-    struct TextOutline {
-        QFont font;
-        QString text;
-        double ascent = 0;
-        QPainterPath path;
-    };
-
     // A row's text drawn in one colour over transparent pixels, kept with
     // what it was drawn from: the row's slot (row and draw), outline,
     // colour, turn and render hints.
@@ -213,22 +198,55 @@ private:
         QPoint at;
     };
 
+    // Where the body lies in the client area and where its shadow falls.
+    struct Body {
+        QRectF rect;
+        double radius = 0;  // of the rounded corners
+        double shadow = 0;  // the shadow's size; 0: none
+        QPointF away;       // from the body toward its shadow
+    };
+    // The image a paint draws on, at offset, where its pixels can be read
+    // and written in place, and the part of the banner the paint may change.
+    struct Canvas {
+        QImage* image = nullptr;
+        QPoint offset;
+        QRegion region;
+    };
+    // A row's text as each of its draws uses it; slot numbers the draws.
+    struct RowText {
+        QString text;
+        QFont font;
+        double ascent = 0;
+        QColor colour;  // of text that is not an outline
+        bool asPath = false;
+        std::size_t slot = 0;
+    };
+
     PaintInputs Inputs(const QPainter& painter) const;
-    // Paints everything. With the image the painter draws on (at offset) and
-    // the part of the banner it may change, some work is saved there.
-    void PaintAfresh(QPainter& painter, QImage* image, QPoint offset, const QRegion& region);
+    Canvas CanvasOf(const QPainter& painter) const;
+    bool ReusePaint(QPainter& painter, const Canvas& canvas, const PaintInputs& inputs) const;
+    void PaintKeeping(QPainter& painter, const Canvas& canvas, PaintInputs inputs);
+    // Paints everything. On a canvas some work is saved, with the same pixels.
+    void PaintAfresh(QPainter& painter, const Canvas* canvas);
+    Body BodyIn(const QRectF& area) const;
+    void PaintShadow(QPainter& painter, const Body& body, const Canvas* canvas);
+    void PaintShadowLayers(QPainter& painter, const Body& body) const;
+    QRect StraightBand(const Body& body, const Canvas& canvas) const;
+    void PaintShadowStrip(QPainter& painter, const Body& body, const Canvas& canvas, ShadowStrip& kept,
+                          const QRect& r, double edge);
+    void PaintBody(QPainter& painter, const Body& body) const;
     void PaintRow(QPainter& painter, const TTitleText& row, std::size_t index, const QImage* image);
-    const QPainterPath& Outline(std::size_t index, const QFont& font, const QString& text, double ascent);
+    QFont RowFont(const QPainter& painter, const TTitleText& row, const QString& text, QPoint origin) const;
+    void DrawRowText(QPainter& painter, RowText& text, QPointF offset, std::optional<QColor> colour,
+                     const QImage* image);
     bool DrawKeptText(QPainter& painter, const QImage& image, TextLayer::Key key,
                       const std::function<QPainterPath()>& path);
+    static bool DrawTextLayer(TextLayer& layer, const QPainter& painter, const TextLayer::Key& key,
+                              const QPainterPath& path);
 
-    std::vector<QPoint> paintedOrigins_;
-    std::vector<TextOutline> outlines_;
     std::vector<TextLayer> layers_;
     PaintedBanner painted_;
     ShadowStrip shadowTop_, shadowBottom_;
-    int paintCount_ = 0;
-    int reusedCount_ = 0;
 };
 
 }  // namespace kit::controls

@@ -15,6 +15,8 @@ DemoLayouts BuildDemoTree(kit::TWindow* oWnd, const DemoLeafFillers& fill) {
     DemoLayouts hLayouts;
     hLayouts["MAIN"] = (new TLayout)->New(oWnd);
 
+    // The title column, 75 pixels wide: the title filler puts the banner in
+    // it (MAIN's keeps it centred with demo_window/title_column.h).
     hLayouts["H1"] = hLayouts["MAIN"]->addHLayout(75);
     if (fill.title) fill.title(hLayouts["H1"]);
 

@@ -1,5 +1,8 @@
-// The title column of the demo: the rule that keeps the banner's upward
-// running text vertically centred, and the banner's resize callback.
+// The banner's centring in the demo's title column: the rule that keeps the
+// banner's upward running text vertically centred, and the banner's resize
+// callback that applies it. The column itself ("H1", 75 pixels wide) is made
+// by BuildDemoTree (demo_tree.cpp); MAIN's title filler (main_procedure.cpp)
+// makes the banner in it and gives it this callback.
 #pragma once
 
 #include "kit/core/types.h"

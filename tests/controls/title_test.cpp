@@ -143,37 +143,63 @@ TEST(Title, RowWithAPenIsAFilledPathAndRowWithoutIsTextInItsColour) {
     }
 }
 
+// A row's starting point is (column - 1, row - 1) with fractions dropped
+// toward zero: rows whose points drop to the same pixel paint the same.
 TEST(Title, StartingPointDropsFractionsTowardZero) {
-    PaintedTitle p;
-    p.title->AddText(392.5, 10, "A", false, nullptr, kit::controls::GETSTOCKOBJECT(8));
-    p.title->AddText(0.5, 0.25, "B");
-    p.Grab();
-    ASSERT_EQ(p.title->PaintedOrigins().size(), 2u);
-    EXPECT_EQ(p.title->PaintedOrigins()[0], QPoint(9, 391));
-    EXPECT_EQ(p.title->PaintedOrigins()[1], QPoint(0, 0));  // -0.75 and -0.5 go to 0
+    kit::controls::TFont* font = kit::controls::TFont::New("DejaVu Sans", 0, 30);
+    auto paintRow = [&](double nRow, double nCol) {
+        PaintedTitle p;
+        p.title->AddText(nRow, nCol, "AB", false, nullptr, nullptr, {}, font);
+        return p.Grab();
+    };
+    EXPECT_TRUE(paintRow(42.5, 10) == paintRow(42, 10));  // 41.5 to 41
+    EXPECT_FALSE(paintRow(43, 10) == paintRow(42, 10));
+    EXPECT_TRUE(paintRow(0.5, 0.25) == paintRow(1, 1));   // -0.5 and -0.75 to 0
+    EXPECT_FALSE(paintRow(0, 0) == paintRow(1, 1));       // -1 stays
 }
 
 }  // namespace
 
 namespace {
 
-// Paints the banner on an image of the background (in stripes: rows of two
-// colours) with or without reuse.
-QImage PaintOn(kit::controls::TTitle* t, QColor background, bool stripes, bool cache) {
+// Paints the banner on an image of the background (in stripes: a pixel of
+// another colour every third row). With whole, the painter has a clip over
+// the whole image: the banner then cannot tell which of the image's pixels it
+// may read and write, and paints everything afresh.
+QImage PaintOn(kit::controls::TTitle* t, QColor background, bool stripes, bool whole) {
     const kit::Size size = t->ClientSize();
     QImage img(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
     img.fill(background);
     for (int y = 0; stripes && y < size.height; y += 3) img.setPixelColor(y % size.width, y, Qt::darkRed);
-    kit::controls::TTitle::SetPaintCache(cache);
     QPainter painter(&img);
+    if (whole) painter.setClipRect(img.rect());
     t->Paint(painter);
     painter.end();
-    kit::controls::TTitle::SetPaintCache(true);
     return img;
 }
 
+// The reference is sound: the clip changes no pixel. On a 24-bit image the
+// banner saves no work, so there the two paints are both fresh.
+TEST(Title, AClipOverTheWholeImageChangesNoPixel) {
+    PaintedTitle p;
+    kit::controls::TFont* upward = kit::controls::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
+    p.title->Move(0, 0, 75, 404);
+    p.title->AddText(367, 10, "LAYOUT TEST", false, nullptr, kit::controls::GETSTOCKOBJECT(8), {}, upward);
+    auto paint = [&](bool clip) {
+        QImage img(75, 404, QImage::Format_RGB888);
+        img.fill(QColor(240, 240, 240));
+        QPainter painter(&img);
+        if (clip) painter.setClipRect(img.rect());
+        p.title->Paint(painter);
+        painter.end();
+        return img;
+    };
+    EXPECT_TRUE(paint(true) == paint(false));
+}
+
 // Every change of what the banner paints, one after the other; after each,
-// a reused paint must have exactly the pixels of a fresh one.
+// a paint that may reuse earlier work (a whole paint, the shadow's strips,
+// the text images) has exactly the pixels of a fresh one.
 TEST(Title, AReusedPaintHasThePixelsOfAFreshOneAfterEveryChange) {
     PaintedTitle p;
     kit::controls::TTitle* t = p.title;
@@ -187,38 +213,34 @@ TEST(Title, AReusedPaintHasThePixelsOfAFreshOneAfterEveryChange) {
     struct Step {
         const char* what;
         std::function<void()> change;
-        bool reused;  // the cached paint may reuse the one before
     };
     const Step steps[] = {
-        {"first paint", [] {}, false},
-        {"second paint at that size, which is kept", [] {}, false},
-        {"nothing changed", [] {}, true},
-        {"background beneath", [&] { background = QColor(30, 60, 90); }, false},
-        {"size", [&] { t->Move(0, 0, 75, 455); }, false},
-        {"height below the shadow", [&] { t->Move(0, 0, 75, 4); }, false},
-        {"height of a few rows", [&] { t->Move(0, 0, 75, 30); }, false},
-        {"background in stripes", [&] { stripes = true; t->Move(0, 0, 75, 455); }, false},
-        {"plain background again", [&] { stripes = false; }, false},
-        {"row", [&] { t->aText[0].nRow = 392.5; }, false},
-        {"text", [&] { t->aText[0].cText = "LAYOUT"; }, false},
-        {"font", [&] { t->aText[0].oFont = plain; }, false},
-        {"second row", [&] { t->AddText(30, 12, "3D", false, &red, nullptr, "TOPLEFT", plain, {}, true); }, false},
-        {"border colour", [&] { t->nClrLine1 = kit::RGB(255, 0, 0); }, false},
-        {"gradient", [&] { t->aGrdBack[0].nTo = kit::RGB(0, 128, 0); }, false},
-        {"base", [&] { t->lBase = true; }, false},
-        {"shadow", [&] { t->nShadow = kit::controls::SHADOW_BOTTOMRIGHT; }, false},
-        {"brush of a row", [&] { red.value = QBrush(QColor(0, 0, 200)); }, false},
-        {"nothing changed again", [] {}, true},
-        {"size, then the same", [&] { t->Move(0, 0, 75, 300); }, false},
-        {"same size", [] {}, false},
-        {"same size again", [] {}, true},
+        {"first paint", [] {}},
+        {"second paint at that size, which is kept", [] {}},
+        {"nothing changed", [] {}},
+        {"background beneath", [&] { background = QColor(30, 60, 90); }},
+        {"size", [&] { t->Move(0, 0, 75, 455); }},
+        {"height below the shadow", [&] { t->Move(0, 0, 75, 4); }},
+        {"height of a few rows", [&] { t->Move(0, 0, 75, 30); }},
+        {"background in stripes", [&] { stripes = true; t->Move(0, 0, 75, 455); }},
+        {"plain background again", [&] { stripes = false; }},
+        {"row", [&] { t->aText[0].nRow = 392.5; }},
+        {"text", [&] { t->aText[0].cText = "LAYOUT"; }},
+        {"font", [&] { t->aText[0].oFont = plain; }},
+        {"second row", [&] { t->AddText(30, 12, "3D", false, &red, nullptr, "TOPLEFT", plain, {}, true); }},
+        {"border colour", [&] { t->nClrLine1 = kit::RGB(255, 0, 0); }},
+        {"gradient", [&] { t->aGrdBack[0].nTo = kit::RGB(0, 128, 0); }},
+        {"base", [&] { t->lBase = true; }},
+        {"shadow", [&] { t->nShadow = kit::controls::SHADOW_BOTTOMRIGHT; }},
+        {"brush of a row", [&] { red.value = QBrush(QColor(0, 0, 200)); }},
+        {"nothing changed again", [] {}},
+        {"size, then the same", [&] { t->Move(0, 0, 75, 300); }},
+        {"same size", [] {}},
+        {"same size again", [] {}},
     };
     for (const Step& s : steps) {
         s.change();
-        const int reused = t->ReusedPaintCount();
-        const QImage cached = PaintOn(t, background, stripes, true);
-        EXPECT_EQ(t->ReusedPaintCount() - reused, s.reused ? 1 : 0) << s.what;
-        EXPECT_TRUE(cached == PaintOn(t, background, stripes, false)) << s.what;
+        EXPECT_TRUE(PaintOn(t, background, stripes, false) == PaintOn(t, background, stripes, true)) << s.what;
     }
 }
 
@@ -233,7 +255,7 @@ TEST(Title, AtEveryHeightAReusingPaintHasThePixelsOfAFreshOne) {
         p.title->aText[0].nRow = h / 2.0 + 165;
         // Two heights over one background, then two over another.
         const QColor beneath = (h - 20) / 29 % 4 < 2 ? QColor(250, 250, 250) : QColor(90, 20, 20);
-        EXPECT_TRUE(PaintOn(p.title, beneath, false, true) == PaintOn(p.title, beneath, false, false)) << h;
+        EXPECT_TRUE(PaintOn(p.title, beneath, false, false) == PaintOn(p.title, beneath, false, true)) << h;
     }
 }
 
@@ -272,50 +294,48 @@ TEST(Title, KeptTextHasThePixelsOfTextDrawnAfresh) {
                     auto c = [&] { return static_cast<int>(random() % (a + 1)); };
                     beneath.setPixel(x, y, qRgba(c(), c(), c(), a));
                 }
-            auto paint = [&](bool cache) {
+            auto paint = [&](bool whole) {
                 QImage img = beneath.copy();
-                kit::controls::TTitle::SetPaintCache(cache);
                 QPainter painter(&img);
+                if (whole) painter.setClipRect(img.rect());
                 t->Paint(painter);
                 painter.end();
-                kit::controls::TTitle::SetPaintCache(true);
                 return img;
             };
-            EXPECT_TRUE(paint(true) == paint(false)) << format << " " << h;
+            EXPECT_TRUE(paint(false) == paint(true)) << format << " " << h;
         }
     }
 }
 
-// Through the widget: a full paint (the second at its size) is kept, and a
-// paint of a part of the banner reuses it with the pixels a fresh paint of
-// that part has.
-TEST(Title, APartialRepaintReusesTheFullOne) {
+// Through the widget, a paint of a part of the banner (after a full paint
+// that is kept, and again after a change) changes the pixels of that part
+// alone, to those of a fresh paint of the whole.
+TEST(Title, APartialRepaintHasThePixelsOfAFreshOne) {
     PaintedTitle p;
     kit::controls::TFont* upward = kit::controls::TFont::New("Blackoak Std", 30, 60, {}, {}, 900);
     p.title->Move(0, 0, 75, 300);
     p.title->AddText(250, 10, "LAYOUT TEST", false, nullptr, kit::controls::GETSTOCKOBJECT(8), {}, upward);
-    QWidget* w = kit::qt::WidgetOf(p.title);
-    auto render = [&](const QRegion& part, bool cache) {
+    const QColor background(200, 100, 50);
+    auto check = [&](const QRegion& part, const char* what) {
         QImage img(75, 300, QImage::Format_ARGB32_Premultiplied);
-        img.fill(QColor(200, 100, 50));
-        kit::controls::TTitle::SetPaintCache(cache);
-        w->render(&img, QPoint(), part);
-        kit::controls::TTitle::SetPaintCache(true);
-        return img;
+        img.fill(background);
+        // The part lands where it lies in the banner.
+        kit::qt::WidgetOf(p.title)->render(&img, part.boundingRect().topLeft(), part, QWidget::DrawChildren);
+        QImage expected(75, 300, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(background);
+        QPainter painter(&expected);
+        painter.setClipRegion(part);
+        painter.drawImage(0, 0, PaintOn(p.title, background, false, true));
+        painter.end();
+        EXPECT_TRUE(img == expected) << what;
     };
-    render(QRegion(0, 0, 75, 300), true);  // the first paint at a size is not kept
-    const QImage full = render(QRegion(0, 0, 75, 300), true);
-    EXPECT_TRUE(full == render(QRegion(0, 0, 75, 300), false));
-    const int reused = p.title->ReusedPaintCount();
+    const QRegion all(0, 0, 75, 300);
     const QRegion part = QRegion(0, 100, 75, 50).united(QRegion(3, 0, 10, 300));
-    EXPECT_TRUE(render(part, true) == render(part, false));
-    EXPECT_EQ(p.title->ReusedPaintCount(), reused + 1);
-    // A part painted afresh, the rows between the shadow's corners included.
+    for (const char* what : {"first full paint", "second, kept", "reused"}) check(all, what);
+    check(part, "part of the kept paint");
     p.title->aText[0].nRow = 240;
-    const QRegion rows(2, 8, 70, 292);
-    EXPECT_TRUE(render(rows, true) == render(rows, false));
-    EXPECT_TRUE(render(part, true) == render(part, false));
-    EXPECT_EQ(p.title->ReusedPaintCount(), reused + 1);
+    check(QRegion(2, 8, 70, 292), "the rows between the shadow's corners, after a change");
+    check(part, "part after a change");
 }
 
 }  // namespace
