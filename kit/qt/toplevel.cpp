@@ -159,28 +159,26 @@ void TopLevelWidget::SetOuterGeometry(const Rect& r) {
     wanted_ = r;
     const Size c = ClientFor(r);
     if (window_ && !(window_->nStyle & WS_THICKFRAME)) setFixedSize(c.width, c.height);
-    const QMargins m = Frame();
-    const double ratio = PixelRatio(this);
-    const QPoint offset(qRound(m.left() / ratio), qRound(m.top() / ratio));
-    setGeometry(r.left + offset.x(), r.top + offset.y(), c.width, c.height);
-    // Qt places the window by its client area, in whole logical pixels; when
-    // the frame's sides are not whole logical pixels (an odd number of pixels
-    // at a ratio of 2, or a fractional ratio), the window manager is asked to
-    // put the frame itself there, which it does in device pixels.
-    if (offset * ratio != QPointF(m.left(), m.top())) PlaceFrame();
+    resize(c.width, c.height);
+    PlaceFrame();
 }
 
+// The window manager is asked to put the frame where the kit asked: it does
+// so in device pixels at any ratio. Qt, which places the client area inside a
+// frame whose sides it rounds to whole logical pixels, would miss the place
+// at a fractional ratio, or by half a pixel at a ratio of 2.
 void TopLevelWidget::PlaceFrame() {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     QWindow* handle = windowHandle();
+    const QPoint at(wanted_.left, wanted_.top);
     if (isVisible()) {
-        handle->setFramePosition(QPoint(wanted_.left, wanted_.top));
+        handle->setFramePosition(at);
         return;
     }
-    // A hidden widget's show moves its window to the widget's geometry:
-    // both are made to agree.
+    // Showing a hidden widget moves its native window to the widget's
+    // geometry: the two are made to agree.
     handle->resize(size());
-    handle->setFramePosition(QPoint(wanted_.left, wanted_.top));
+    handle->setFramePosition(at);
     setGeometry(handle->geometry());
 }
 
@@ -198,6 +196,7 @@ Size TopLevelWidget::ClientArea() const {
     if (isMinimized()) return {0, 0};
     return {width(), height()};
 }
+
 int TopLevelWidget::StateType() const {
     if (isMinimized()) return SIZE_MINIMIZED;
     if (isMaximized()) return SIZE_MAXIMIZED;
