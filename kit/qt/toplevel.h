@@ -48,15 +48,15 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    // Built hidden until Activate; shown; framed once the frame the window
-    // manager put around it has been checked against the prediction.
+    // Built hidden until Activate; activated; shown (Qt's show event); framed
+    // once the window manager's frame has been checked against the prediction.
     enum class Phase { Building, Activated, Shown, Framed };
 
     void Deliver(int nSizeType, int w, int h);
     void CheckFrame();
     void PlaceFrame();
     int StateType() const;
-    // The frame's width and height in logical pixels.
+    // The frame's whole width and height in whole logical pixels.
     QSize FrameSize() const;
     // The client area that makes up the outer size with the frame, clamped.
     Size ClientFor(const Rect& outer) const;
