@@ -47,25 +47,50 @@ std::optional<std::vector<uint32_t>> Property(xcb_connection_t* c, xcb_window_t 
     return out;
 }
 
+xcb_connection_t* X11Connection() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The frame the window manager has said it puts around win (_NET_FRAME_EXTENTS),
+// in device pixels, or none.
+std::optional<QMargins> ToldFrameExtents(xcb_connection_t* c, xcb_window_t win) {
+    const auto v = Property(c, win, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (!v || v->size() != 4) return std::nullopt;
+    return QMargins(static_cast<int>((*v)[0]), static_cast<int>((*v)[2]), static_cast<int>((*v)[1]),
+                    static_cast<int>((*v)[3]));
+}
 #endif
+
+// Qt's geometry is in logical pixels, the window system's in device pixels.
+double PixelRatio(const QWidget* w) {
+    return w->windowHandle() ? w->windowHandle()->devicePixelRatio() : w->devicePixelRatioF();
+}
+
+// The frame the window system has put around the shown top-level widget w,
+// in device pixels; none while it has not told.
+QMargins ToldFrame(const QWidget* w) {
+    const QMargins logical = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    if (logical.isNull()) return {};
+#ifdef KIT_QT_HAVE_XCB
+    if (xcb_connection_t* c = X11Connection())
+        if (const auto told = ToldFrameExtents(c, static_cast<xcb_window_t>(w->winId()))) return *told;
+#endif
+    return logical * PixelRatio(w);
+}
 
 }  // namespace
 
 #ifdef KIT_QT_HAVE_XCB
-// Asks an EWMH window manager for the frame it will put around the (still
-// unmapped) window: _NET_REQUEST_FRAME_EXTENTS, answered in _NET_FRAME_EXTENTS.
 std::optional<QMargins> RequestFrameExtents(QWidget* w) {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return std::nullopt;
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = X11Connection();
+    if (!c) return std::nullopt;
     const xcb_window_t win = static_cast<xcb_window_t>(w->winId());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t supported = Atom(c, "_NET_SUPPORTED");
     const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
     // Only a running window manager that supports the request answers it.
     const auto check = Property(c, root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    const auto list = Property(c, root, supported, XCB_ATOM_ATOM);
+    const auto list = Property(c, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
     if (!check || check->empty() || !list ||
         std::find(list->begin(), list->end(), request) == list->end())
         return std::nullopt;
@@ -81,10 +106,7 @@ std::optional<QMargins> RequestFrameExtents(QWidget* w) {
     xcb_flush(c);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (std::chrono::steady_clock::now() < deadline) {
-        const auto v = Property(c, win, extents, XCB_ATOM_CARDINAL);
-        if (v && v->size() == 4)
-            return QMargins(static_cast<int>((*v)[0]), static_cast<int>((*v)[2]),
-                            static_cast<int>((*v)[1]), static_cast<int>((*v)[3]));
+        if (const auto told = ToldFrameExtents(c, win)) return told;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return std::nullopt;
@@ -93,11 +115,18 @@ std::optional<QMargins> RequestFrameExtents(QWidget* w) {
 std::optional<QMargins> RequestFrameExtents(QWidget*) { return std::nullopt; }
 #endif
 
-QMargins PredictedFrame(QWidget* w) {
+QMargins DeviceFrame(QWidget* w) {
     w->winId();
-    const QMargins known = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
-    if (!known.isNull()) return known;
+    const QMargins told = ToldFrame(w);
+    if (!told.isNull()) return told;
     return RequestFrameExtents(w).value_or(QMargins());
+}
+
+QMargins PredictedFrame(QWidget* w) {
+    const QMargins m = DeviceFrame(w);
+    const double ratio = PixelRatio(w);
+    return QMargins(qRound(m.left() / ratio), qRound(m.top() / ratio), qRound(m.right() / ratio),
+                    qRound(m.bottom() / ratio));
 }
 
 // --- TopLevelWidget ------------------------------------------------------------
@@ -105,50 +134,68 @@ QMargins PredictedFrame(QWidget* w) {
 TopLevelWidget::TopLevelWidget(TWindow* window, QWidget* owner)
     : QWidget(owner, Qt::Window), window_(window) {}
 
+// Read afresh at each call, a round trip to the X server: keeping the frame
+// between calls showed no gain in a resize storm of 150 steps (CPU 56-64 ticks
+// either way, wall time within 3 %).
 QMargins TopLevelWidget::Frame() const {
-    const QWindow* handle = windowHandle();
-    const QMargins measured = handle && shown_ ? handle->frameMargins() : QMargins();
-    return measured.isNull() ? predicted_ : measured;
+    const QMargins told = phase_ >= Phase::Shown ? ToldFrame(this) : QMargins();
+    return told.isNull() ? predicted_ : told;
+}
+
+QSize TopLevelWidget::FrameSize() const {
+    const QMargins m = Frame();
+    const double ratio = PixelRatio(this);
+    return {qRound((m.left() + m.right()) / ratio), qRound((m.top() + m.bottom()) / ratio)};
+}
+
+Size TopLevelWidget::ClientFor(const Rect& outer) const {
+    const QSize f = FrameSize();
+    return {std::clamp(outer.width - f.width(), 0, QWIDGETSIZE_MAX),
+            std::clamp(outer.height - f.height(), 0, QWIDGETSIZE_MAX)};
 }
 
 void TopLevelWidget::PredictFrame() {
-    if (windowHandle()) predicted_ = PredictedFrame(this);
+    if (windowHandle()) predicted_ = DeviceFrame(this);
 }
 
 void TopLevelWidget::SetOuterGeometry(const Rect& r) {
     wanted_ = r;
-    const QMargins m = Frame();
-    const int w = std::clamp(r.width - m.left() - m.right(), 0, QWIDGETSIZE_MAX);
-    const int h = std::clamp(r.height - m.top() - m.bottom(), 0, QWIDGETSIZE_MAX);
-    // The position is the frame's: with the frame known, the client area goes
-    // inside it; else the window manager is asked to place the frame there.
-    if (window_ && !(window_->nStyle & WS_THICKFRAME)) setFixedSize(w, h);
-    if (m.isNull()) {
-        move(r.left, r.top);
-        resize(w, h);
-    } else {
-        setGeometry(r.left + m.left(), r.top + m.top(), w, h);
+    const Size c = ClientFor(r);
+    if (window_ && !(window_->nStyle & WS_THICKFRAME)) setFixedSize(c.width, c.height);
+    resize(c.width, c.height);
+    PlaceFrame();
+}
+
+// The window manager is asked to put the frame where the kit asked: it does
+// so in device pixels at any ratio. Qt, which places the client area inside a
+// frame whose sides it rounds to whole logical pixels, would miss the place
+// at a fractional ratio, or by half a pixel at a ratio of 2.
+void TopLevelWidget::PlaceFrame() {
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    QWindow* handle = windowHandle();
+    const QPoint at(wanted_.left, wanted_.top);
+    if (isVisible()) {
+        handle->setFramePosition(at);
+        return;
     }
+    // Showing a hidden widget moves its native window to the widget's
+    // geometry: the two are made to agree.
+    handle->resize(size());
+    handle->setFramePosition(at);
+    setGeometry(handle->geometry());
 }
 
 Rect TopLevelWidget::OuterGeometry() const {
     // Until Activate shows the window it is what the kit asked for, whatever
     // the window system reported of the hidden window meanwhile.
-    if (!activated_) return wanted_;
-    const QMargins m = Frame();
-    const int w = width() + m.left() + m.right();
-    const int h = height() + m.top() + m.bottom();
-    if (!shown_) return {wanted_.top, wanted_.left, w, h};
-    const QRect g = geometry();
-    return {g.top() - m.top(), g.left() - m.left(), w, h};
+    if (phase_ == Phase::Building) return wanted_;
+    const QSize outer = size() + FrameSize();
+    if (phase_ == Phase::Activated) return {wanted_.top, wanted_.left, outer.width(), outer.height()};
+    return {y(), x(), outer.width(), outer.height()};
 }
 
 Size TopLevelWidget::ClientArea() const {
-    if (!activated_) {
-        const QMargins m = Frame();
-        return {std::clamp(wanted_.width - m.left() - m.right(), 0, QWIDGETSIZE_MAX),
-                std::clamp(wanted_.height - m.top() - m.bottom(), 0, QWIDGETSIZE_MAX)};
-    }
+    if (phase_ == Phase::Building) return ClientFor(wanted_);
     if (isMinimized()) return {0, 0};
     return {width(), height()};
 }
@@ -163,7 +210,7 @@ void TopLevelWidget::Deliver(int nSizeType, int w, int h) {
     // While the window is being built it is hidden, and what the window
     // system says of it then (a nested loop may run, as a modal dialog's
     // does) reaches no callback and is not remembered.
-    if (!window_ || !activated_) return;
+    if (!window_ || phase_ == Phase::Building) return;
     const auto key = std::make_tuple(nSizeType, w, h);
     if (last_ == key) return;  // the window system repeating itself
     last_ = key;
@@ -171,9 +218,9 @@ void TopLevelWidget::Deliver(int nSizeType, int w, int h) {
 }
 
 void TopLevelWidget::ShowAs(ShowState state) {
-    const bool first = !activated_;
+    const bool first = phase_ == Phase::Building;
     if (first) {
-        activated_ = true;
+        phase_ = Phase::Activated;
         last_.reset();
         // The window system may have reported other geometries of the hidden
         // window, which Qt took over: the outer rectangle asked for holds.
@@ -197,22 +244,22 @@ void TopLevelWidget::ShowAs(ShowState state) {
 // Once the window manager has framed the window, a frame other than the one
 // predicted is corrected for, so that the outer size is the one asked for.
 void TopLevelWidget::CheckFrame() {
-    if (frameSettled_ || !shown_ || !isVisible() || !windowHandle()) return;
+    if (phase_ != Phase::Shown || !isVisible()) return;
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-    const QMargins m = windowHandle()->frameMargins();
+    const QMargins m = ToldFrame(this);
     if (m.isNull()) return;
-    frameSettled_ = true;
+    phase_ = Phase::Framed;
     if (m == predicted_) return;
     predicted_ = m;
-    resize(std::max(0, wanted_.width - m.left() - m.right()),
-           std::max(0, wanted_.height - m.top() - m.bottom()));
+    const Size c = ClientFor(wanted_);
+    resize(c.width, c.height);
 }
 
 bool TopLevelWidget::event(QEvent* e) {
     const bool result = QWidget::event(e);
     switch (e->type()) {
         case QEvent::Show:
-            shown_ = true;
+            if (phase_ == Phase::Activated) phase_ = Phase::Shown;
             [[fallthrough]];
         case QEvent::Move:
         case QEvent::Paint:

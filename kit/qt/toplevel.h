@@ -32,8 +32,8 @@ public:
     // The client area; 0 by 0 while minimised; until Activate shows the
     // window, the one that the outer rectangle asked for gives.
     Size ClientArea() const;
-    // The frame around the client area: measured when the window system has
-    // told it, else the one predicted before the window was shown.
+    // The frame around the client area in device pixels: the one the window
+    // system has told once the window is shown, else the one predicted.
     QMargins Frame() const;
     // Asks the window manager for the frame it will add (before mapping).
     void PredictFrame();
@@ -48,16 +48,23 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Built hidden until Activate; activated; shown (Qt's show event); framed
+    // once the window manager's frame has been checked against the prediction.
+    enum class Phase { Building, Activated, Shown, Framed };
+
     void Deliver(int nSizeType, int w, int h);
     void CheckFrame();
+    void PlaceFrame();
     int StateType() const;
+    // The frame's whole width and height in whole logical pixels.
+    QSize FrameSize() const;
+    // The client area that makes up the outer size with the frame, clamped.
+    Size ClientFor(const Rect& outer) const;
 
     TWindow* window_;
-    QMargins predicted_;
+    QMargins predicted_;  // device pixels
     Rect wanted_;
-    bool shown_ = false;
-    bool activated_ = false;
-    bool frameSettled_ = false;
+    Phase phase_ = Phase::Building;
     std::optional<std::tuple<int, int, int>> last_;
 };
 
@@ -78,12 +85,14 @@ void InstallWindowSystem();
 void UninstallWindowSystem();
 
 // Asks an EWMH window manager for the frame it will put around the still
-// unmapped native window of w (_NET_REQUEST_FRAME_EXTENTS); none without such
-// a window manager or off X11.
+// unmapped native window of w (_NET_REQUEST_FRAME_EXTENTS), in device pixels
+// as window managers give it; none without such a window manager or off X11.
 std::optional<QMargins> RequestFrameExtents(QWidget* w);
-// The frame the window system puts around the top-level widget w: the one
-// it has told, else, for a still hidden window, the one the window manager
-// answers to RequestFrameExtents; none without either.
+// The frame the window system puts around the top-level widget w, in device
+// pixels: the one it has told, else, for a still hidden window, the one the
+// window manager answers to RequestFrameExtents; none without either.
+QMargins DeviceFrame(QWidget* w);
+// The same in Qt's logical pixels, each side rounded.
 QMargins PredictedFrame(QWidget* w);
 
 // The top-level widget of a kit window, or nullptr.

@@ -19,6 +19,7 @@ mkdir "$work/run"
 [ -n "$datadir" ] && [ -d "$datadir" ] && cp "$datadir"/CUSTOMER.* "$work/run/" 2>/dev/null
 
 client_is() { [ "$(geom "$id" | cut -d' ' -f3-)" = "$1 $2" ]; }
+frame_is() { [ "$(geom "$(frame_of "$id")")" = "$*" ]; }
 state_has() { xprop -id "$id" _NET_WM_STATE | grep -q "$1"; }
 state_lacks() { ! state_has "$1"; }
 
@@ -78,6 +79,10 @@ if start; then
   xdotool windowactivate --sync "$id"
   wait_for state_lacks _NET_WM_STATE_HIDDEN || fail "not restored from minimised"
   alive || fail "program ended on restore from minimised"
+  # Openbox animates the restore after it has cleared the hidden state: a
+  # strip as high as the title bar grows from the screen's bottom left to
+  # the window's place (150 ms, longer under load); then the frame is back.
+  wait_for frame_is 16 32 545 289
   check "outer rectangle after all that" "16 32 545 289" "$(geom "$(frame_of "$id")")"
 
   xdotool windowsize "$id" 800 450

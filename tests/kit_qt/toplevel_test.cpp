@@ -31,8 +31,12 @@ TEST(QtTopLevel, NewMakesAHiddenWindowOfTheOuterSize) {
     EXPECT_EQ(w.WindowRect(), (Rect{32, 16, 545, 289}));
     EXPECT_EQ(w.Width(), 545);
     EXPECT_EQ(w.Height(), 289);
+    // The client area and the frame (in device pixels) make up the outer
+    // size to the nearest logical pixel, at any device pixel ratio.
     const QMargins m = t->Frame();
-    EXPECT_EQ(w.ClientSize(), (kit::Size{545 - m.left() - m.right(), 289 - m.top() - m.bottom()}));
+    const double ratio = t->windowHandle()->devicePixelRatio();
+    EXPECT_NEAR(w.ClientSize().width + (m.left() + m.right()) / ratio, 545, 0.5);
+    EXPECT_NEAR(w.ClientSize().height + (m.top() + m.bottom()) / ratio, 289, 0.5);
     const auto flags = t->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);

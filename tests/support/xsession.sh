@@ -26,7 +26,7 @@ xsession_require() {
   local tool
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null; then
-      echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils imagemagick python3)"
+      echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick python3)"
       exit 77
     fi
   done
