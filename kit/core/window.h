@@ -147,24 +147,13 @@ public:
     virtual void Destroy();
 
     // --- members -------------------------------------------------------------
-    // Those that every move and size message of a child reads come first, with
-    // the protected rectangle, flags and peer right after them: a resize pass
-    // touches a few cache lines per window instead of one at each end.
     TWindow* oWnd = nullptr;                 // parent; nullptr for a top-level window
+    std::vector<TWindow*> aControls;         // registered children, in creation order
+    int nId = 0;                             // control id
     TWindow* oClient = nullptr;              // stretched over the client area at every resize
     ResizeBlock bResized;                    // resize callback
-    int nId = 0;                             // control id
     int nBottom = 0;                         // bottom edge, inclusive
     int nRight = 0;                          // right edge, inclusive
-
-protected:
-    bool created_ = false;
-    bool creating_ = false;
-    Rect rect_;
-    std::unique_ptr<WindowPeer> peer_;
-
-public:
-    std::vector<TWindow*> aControls;         // registered children, in creation order
     std::string cVarName;
     std::string cCaption;
     int nStyle = 0;
@@ -191,16 +180,18 @@ protected:
     // oClient call, with no optional to build and unpack per window.
     void MoveTo(double nTop, double nLeft, double nWidth, double nHeight);
     // Applies a new rectangle, tells the peer, delivers the size message when
-    // the size changed. Used by Move and by a user's resize of a model window.
-    void ApplyRect(const Rect& r, int nSizeType);
-    // ApplyRect with the rectangle's numbers as they are computed.
-    void SetRect(int top, int left, int width, int height, int nSizeType);
+    // the size changed.
+    void SetRect(const Rect& r, int nSizeType);
     // Takes ownership of a child that is not one of the registered controls
     // (a folder's pages): it is deleted with this window, newest first, like
     // the children in aControls, but Destroy does not reach it.
     void OwnChild(std::unique_ptr<TWindow> child);
 
+    Rect rect_;
     Margins frame_;
+    bool created_ = false;
+    bool creating_ = false;
+    std::unique_ptr<WindowPeer> peer_;
 
 private:
     std::vector<std::unique_ptr<TWindow>> owned_;
