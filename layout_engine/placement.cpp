@@ -14,4 +14,10 @@ double Round(double x) {
     return x < 0 ? -whole : whole;
 }
 
+void FirstIndexOfId::Reset(std::size_t n) {
+    std::size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    slots_.assign(size, Slot{0, kEmpty});
+}
+
 }  // namespace layout
