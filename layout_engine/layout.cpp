@@ -108,8 +108,16 @@ bool TLayout::FindIn(const std::vector<TLayout*>& list) {
     return true;
 }
 
+TLayout* TLayout::ParentLayout() {
+    if (oWnd != parentSeen_) {
+        parentSeen_ = oWnd;
+        parentLayout_ = dynamic_cast<TLayout*>(oWnd);
+    }
+    return parentLayout_;
+}
+
 void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
-    auto* parent = dynamic_cast<TLayout*>(oWnd);
+    TLayout* parent = ParentLayout();
     if (!parent) return;
     const auto& list = horizontal ? parent->aHLayout : parent->aVLayout;
     const double available = horizontal ? nNewWidth : nNewHeight;

@@ -51,6 +51,10 @@ private:
     // Where this layout was last found in its parent's list: a search for it
     // in every pass would make a pass quadratic in the number of siblings.
     std::size_t listIndex_ = 0;
+    // The parent as a layout, cast again only when oWnd changes (a dynamic_cast
+    // per placement: a re-layout of real widgets 1 to 2.5 % longer).
+    const kit::TWindow* parentSeen_ = nullptr;
+    TLayout* parentLayout_ = nullptr;
 
 public:
     // --- methods, in declaration order --------------------------------------
@@ -111,6 +115,8 @@ private:
     void Place(bool horizontal, double nNewWidth, double nNewHeight);
     // Whether this layout is in list; keeps listIndex_ at it.
     bool FindIn(const std::vector<TLayout*>& list);
+    // The parent as a layout, or nullptr.
+    TLayout* ParentLayout();
 };
 
 }  // namespace layout
