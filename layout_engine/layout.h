@@ -117,6 +117,8 @@ private:
     bool FindIn(const std::vector<TLayout*>& list);
     // The parent as a layout, or nullptr.
     TLayout* ParentLayout();
+    // Asks the processor to load what placing this layout reads first.
+    void PrefetchForPlacement() const;
 };
 
 }  // namespace layout
