@@ -95,7 +95,7 @@ public:
         for (std::size_t k = (static_cast<std::uint32_t>(id) * 2654435761u) & mask;; k = (k + 1) & mask) {
             Slot& slot = slots_[k];
             if (slot.index == kEmpty) {
-                slot = {id, index};
+                slot = {id, static_cast<std::uint32_t>(index)};
                 return index;
             }
             if (slot.id == id) return slot.index;
@@ -103,10 +103,10 @@ public:
     }
 
 private:
-    static constexpr std::size_t kEmpty = SIZE_MAX;
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
     struct Slot {
         int id;
-        std::size_t index;
+        std::uint32_t index;  // a list holds fewer entries
     };
     std::vector<Slot> slots_;  // a power of two, at least twice the entries
 };
