@@ -11,8 +11,8 @@ bool TLayout::ISKINDOF(std::string_view cName) const {
 }
 
 void TLayout::ReSize(kit::Arg nSizeType, kit::Arg nNewWidth, kit::Arg nNewHeight) {
-    hPartition_.Invalidate();
-    vPartition_.Invalidate();
+    if (hPartition_) hPartition_->Invalidate();
+    if (vPartition_) vPartition_->Invalidate();
     TPanel::ReSize(nSizeType, nNewWidth, nNewHeight);
 }
 
@@ -139,8 +139,9 @@ void TLayout::Place(bool horizontal, double nNewWidth, double nNewHeight) {
     const bool inList = FindIn(list);
     std::optional<Span> span;
     if (inList) {
-        PartitionCache& partition = horizontal ? parent->hPartition_ : parent->vPartition_;
-        span = partition.At(list, listIndex_, available, fixCount, fixTotal, StoredGeneration(), entryOf);
+        auto& partition = horizontal ? parent->hPartition_ : parent->vPartition_;
+        if (!partition) partition = std::make_unique<PartitionCache>();
+        span = partition->At(list, listIndex_, available, fixCount, fixTotal, StoredGeneration(), entryOf);
     } else {
         // Not in the list: only an entry with the same id can place it.
         span = PlaceAmong(list, nId, available, fixCount, fixTotal, entryOf);

@@ -12,6 +12,7 @@
 // sibling's turn (depth first, siblings last-created first).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -45,9 +46,11 @@ private:
     double nVFix = 0;     // total requested height of those
 
     // The spans of the columns and of the rows, walked once per pass by the
-    // first child placed and taken from by the others.
-    PartitionCache hPartition_;
-    PartitionCache vPartition_;
+    // first child placed and taken from by the others; made when first needed
+    // (a leaf has none; held by value they made every layout about 200 bytes
+    // larger and a re-layout of the grid and of 4,096 siblings 3 to 4 % longer).
+    std::unique_ptr<PartitionCache> hPartition_;
+    std::unique_ptr<PartitionCache> vPartition_;
     // Where this layout was last found in its parent's list: a search for it
     // in every pass would make a pass quadratic in the number of siblings.
     std::size_t listIndex_ = 0;
@@ -96,7 +99,8 @@ public:
     double VFix() const { return nVFix; }
     // How many whole walks of the columns / rows were made: a seam for tests.
     std::uint64_t PartitionBuildsForTests(bool horizontal) const {
-        return (horizontal ? hPartition_ : vPartition_).BuildsForTests();
+        const auto& partition = horizontal ? hPartition_ : vPartition_;
+        return partition ? partition->BuildsForTests() : 0;
     }
 
 private:
