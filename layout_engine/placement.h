@@ -133,6 +133,7 @@ public:
                       static_cast<const void*>(std::data(list)),
                       std::size(list)};
         if (!valid_ || !(key == key_)) {
+            valid_ = false;  // until the walk is whole
             Build(list, nAvailable, nFixCount, nFixTotal, entryOf);
             key_ = key;
             valid_ = true;
