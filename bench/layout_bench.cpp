@@ -2,14 +2,13 @@
 // 4096, side by side:
 // - the reference walk: PlaceAmong for every child, each walking its siblings
 //   up to itself (what every child's hook once did);
-// - the fast path alone: the partition computed once, each child taking its
-//   span from it (what every child's hook does now);
+// - the partition alone: one walk kept, each child taking its span from it
+//   (what every child's hook does now);
 // - the engine's whole pass: the parent's size message, every child's hook
 //   and Move on model windows;
 // - the floor: the same spans from one plain loop into an array.
 // Then the growth of a pass from 128 to 4096 siblings, measured in the same
-// rounds, and a pass after code that leaves the upper halves of the vector
-// registers in use (as the toolkit's painting does) against one after none.
+// rounds.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,9 +62,9 @@ void ReferencePass(Siblings& s) {
     g_sink = sum;
 }
 
-// The fast path for every child: computed once (a pass starts afresh), then
+// The partition for every child: walked once (a pass starts afresh), then
 // looked up.
-void FastPass(Siblings& s, layout::PartitionCache& cache) {
+void PartitionPass(Siblings& s, layout::PartitionCache& cache) {
     s.flip ^= 1;
     cache.Invalidate();
     const auto& list = s.root->aHLayout;
@@ -93,20 +92,6 @@ void PlainPass(Siblings& s, std::vector<double>& out) {
     g_sink = out.back();
 }
 
-#if defined(__x86_64__)
-// Leaves the upper halves of the vector registers in use, as a fill routine
-// built for wider vectors does when it returns without clearing them (written
-// out by hand: a compiler clears them before it returns).
-__attribute__((naked)) void DirtyUpperHalves() { asm volatile("vpcmpeqd %ymm0, %ymm0, %ymm0\n\tret"); }
-// Clears them (the other side's untimed work).
-__attribute__((naked)) void CleanUpperHalves() { asm volatile("vzeroupper\n\tret"); }
-bool CanDirty() { return __builtin_cpu_supports("avx2"); }
-#else
-void DirtyUpperHalves() {}
-void CleanUpperHalves() {}
-bool CanDirty() { return false; }
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,16 +106,16 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("n proportional columns on model windows; one pass, medians of %d alternating rounds\n", rounds);
-    std::printf("%6s %12s %12s %12s %12s %16s %16s\n", "n", "reference", "fast path", "engine pass", "plain loop",
-                "reference/fast", "pass/plain loop");
+    std::printf("%6s %12s %12s %12s %12s %16s %16s\n", "n", "reference", "partition", "engine pass", "plain loop",
+                "reference/part.", "pass/plain loop");
     for (const int n : {2, 8, 32, 128, 512, 1024, 4096}) {
-        Siblings ref(n), fast(n), engine(n), plain(n);
+        Siblings ref(n), part(n), engine(n), plain(n);
         layout::PartitionCache cache;
         std::vector<double> out;
         const bench::Timings t = bench::Alternate(
             {
                 {"reference", [&] { ReferencePass(ref); }, {}},
-                {"fast", [&] { FastPass(fast, cache); }, {}},
+                {"partition", [&] { PartitionPass(part, cache); }, {}},
                 {"engine", [&] { engine.Pass(); }, {}},
                 {"plain", [&] { PlainPass(plain, out); }, {}},
             },
@@ -149,17 +134,6 @@ int main(int argc, char** argv) {
             {{"pass 4096", [&] { s4096.Pass(); }, {}}, {"pass 128", [&] { s128.Pass(); }, {}}}, rounds, 0.01);
         const auto [mn, md] = t.Ratio(0, 1);
         std::printf("\nengine pass over 4096 siblings / over 128: median %.1f, min %.1f (linear: 32)\n", md, mn);
-    }
-
-    if (CanDirty()) {
-        Siblings dirty(256), clean(256);
-        const bench::Timings t = bench::Alternate({{"after dirty upper halves", [&] { dirty.Pass(); }, DirtyUpperHalves},
-                                                   {"after clean ones", [&] { clean.Pass(); }, CleanUpperHalves}},
-                                                  rounds, 0.01);
-        const auto [mn, md] = t.Ratio(0, 1);
-        std::printf("engine pass over 256 siblings after code that leaves the upper vector halves in use / "
-                    "after code that clears them: median %.2f, min %.2f (%s / %s)\n",
-                    md, mn, bench::Micros(t.Median(0)).c_str(), bench::Micros(t.Median(1)).c_str());
     }
     return 0;
 }

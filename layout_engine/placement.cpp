@@ -1,7 +1,6 @@
 #include "layout_engine/placement.h"
 
 #include <cmath>
-#include <unordered_map>
 
 namespace layout {
 
@@ -15,44 +14,10 @@ double Round(double x) {
     return x < 0 ? -whole : whole;
 }
 
-void PartitionCache::IndexDuplicateIds() {
-    first_.clear();
-    const std::size_t n = ids_.size();
-    bool duplicates = false;
-    if (n <= 16) {
-        for (std::size_t i = 1; i < n && !duplicates; ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                if (ids_[j] == ids_[i]) {
-                    duplicates = true;
-                    break;
-                }
-    } else {
-        // The kit's control ids lie below 32768: one bit each.
-        constexpr int kBits = 1 << 15;
-        static std::vector<std::uint64_t> seen(kBits / 64);
-        const bool small = std::all_of(ids_.begin(), ids_.end(), [](int id) { return id >= 0 && id < kBits; });
-        if (small) {
-            for (const int id : ids_) {
-                std::uint64_t& word = seen[static_cast<std::size_t>(id) / 64];
-                const std::uint64_t bit = std::uint64_t{1} << (id % 64);
-                duplicates |= (word & bit) != 0;
-                word |= bit;
-            }
-            for (const int id : ids_) seen[static_cast<std::size_t>(id) / 64] = 0;
-        } else {
-            duplicates = true;  // decided below
-        }
-    }
-    if (!duplicates) return;
-    std::unordered_map<int, std::size_t> firstOf;
-    first_.resize(n);
-    bool any = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto [it, inserted] = firstOf.emplace(ids_[i], i);
-        first_[i] = it->second;
-        any |= !inserted;
-    }
-    if (!any) first_.clear();
+void FirstIndexOfId::Reset(std::size_t n) {
+    std::size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    slots_.assign(size, Slot{0, kEmpty});
 }
 
 }  // namespace layout

@@ -1,7 +1,7 @@
 // A stored number of a layout that counts its writes: every assignment of any
-// Stored value in the process moves one generation counter forward, so that a
-// computation cached from such values can be checked in O(1) (its generation
-// still current means no value it read has been written since).
+// Stored value in the process moves one generation counter forward, so that
+// the spans a parent keeps for a pass (PartitionCache) can tell in O(1) that no
+// value they were computed from has been written since.
 #pragma once
 
 #include <concepts>
@@ -29,30 +29,10 @@ public:
         ++detail::g_storedGeneration;
         return *this;
     }
-
-    operator T() const { return v_; }  // NOLINT: reads are natural
-    T get() const { return v_; }
-
     template <class U>
     Stored& operator+=(const U& u) requires(!std::same_as<T, bool>) { return *this = static_cast<T>(v_ + u); }
-    template <class U>
-    Stored& operator-=(const U& u) requires(!std::same_as<T, bool>) { return *this = static_cast<T>(v_ - u); }
-    template <class U>
-    Stored& operator*=(const U& u) requires(!std::same_as<T, bool>) { return *this = static_cast<T>(v_ * u); }
-    template <class U>
-    Stored& operator/=(const U& u) requires(!std::same_as<T, bool>) { return *this = static_cast<T>(v_ / u); }
-    Stored& operator++() requires(!std::same_as<T, bool>) { return *this = v_ + 1; }
-    Stored& operator--() requires(!std::same_as<T, bool>) { return *this = v_ - 1; }
-    T operator++(int) requires(!std::same_as<T, bool>) {
-        const T old = v_;
-        *this = v_ + 1;
-        return old;
-    }
-    T operator--(int) requires(!std::same_as<T, bool>) {
-        const T old = v_;
-        *this = v_ - 1;
-        return old;
-    }
+
+    operator T() const { return v_; }  // NOLINT: reads are natural
 
 private:
     T v_;

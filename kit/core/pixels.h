@@ -10,10 +10,9 @@ namespace kit {
 // instead of overflowing, NaN gives 0.
 inline int ToPixels(double v) {
     if (std::isnan(v)) return 0;
-    const double t = std::trunc(v);
-    if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(t);
+    if (v >= 2147483648.0) return INT_MAX;
+    if (v <= -2147483649.0) return INT_MIN;
+    return static_cast<int>(v);  // drops the fraction toward zero
 }
 
 // A text cell, for windows and controls placed in rows and columns.

@@ -19,14 +19,6 @@ int Edge(int start, int length) {
     return static_cast<int>(std::clamp<long long>(e, INT_MIN, INT_MAX));
 }
 
-// ToPixels with the common case first: a value whose whole part fits in an
-// int converts directly (the conversion drops the fraction toward zero);
-// NaN and values out of range take the general way.
-inline int Pixels(double v) {
-    if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int>(v);
-    return ToPixels(v);
-}
-
 }  // namespace
 
 int GetNewId() {
@@ -93,30 +85,18 @@ void TWindow::Move(std::optional<double> nTop, std::optional<double> nLeft,
 }
 
 void TWindow::MoveTo(double nTop, double nLeft, double nWidth, double nHeight) {
-    const int top = Pixels(nTop);
-    const int left = Pixels(nLeft);
-    int width = Pixels(nWidth);
-    int height = Pixels(nHeight);
-    if (width == 0) {
-        width = rect_.width;
-        height = rect_.height;
+    Rect r{ToPixels(nTop), ToPixels(nLeft), ToPixels(nWidth), ToPixels(nHeight)};
+    if (r.width == 0) {
+        r.width = rect_.width;
+        r.height = rect_.height;
     }
-    SetRect(top, left, width, height, SIZE_RESTORED);
+    SetRect(r, SIZE_RESTORED);
     CoorsUpdate();
 }
 
-void TWindow::ApplyRect(const Rect& r, int nSizeType) {
-    SetRect(r.top, r.left, r.width, r.height, nSizeType);
-}
-
-void TWindow::SetRect(int top, int left, int width, int height, int nSizeType) {
-    // Field by field: a Rect just written to the stack and read back whole
-    // would stall store forwarding on every move.
-    const bool sized = width != rect_.width || height != rect_.height;
-    rect_.top = top;
-    rect_.left = left;
-    rect_.width = width;
-    rect_.height = height;
+void TWindow::SetRect(const Rect& r, int nSizeType) {
+    const bool sized = r.width != rect_.width || r.height != rect_.height;
+    rect_ = r;
     if (peer_) peer_->SetGeometry(rect_);
     if (sized) {
         Size c = ClientSize();
@@ -147,7 +127,11 @@ void TWindow::CoorsUpdate() {
 void TWindow::AdjClient() {
     if (!oClient) return;
     const Size c = ClientSize();
-    // In double: Move saturates a size past the int range.
+    // The kit's fixed rule, which programs written for it lay out against: in
+    // a top-level window the client control lies at -1, -1 and is 2 pixels
+    // wider and 3 higher than the client area (its edges pass under the
+    // frame); in a child window it lies at 0, 0 and is 1 pixel higher. In
+    // double: Move saturates a size past the int range.
     if (IsTopLevel())
         oClient->MoveTo(-1, -1, c.width + 2.0, c.height + 3.0);
     else

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/pixels.h"
 #include "kit/core/window.h"
 #include "kit/core/window_system.h"
 #include "tests/support/model_windows.h"
@@ -111,6 +112,27 @@ TEST(Kit, AClientFittedAtTheIntLimitSaturates) {
     main->oClient = client;
     main->ReSize();
     EXPECT_EQ(client->WindowRect(), (Rect{-1, -1, INT_MAX, INT_MAX}));
+}
+
+// Whole pixels: the fraction dropped toward zero, the int range's ends
+// saturating (just inside and just beyond each), NaN giving 0.
+TEST(Kit, ToPixelsTruncatesAndSaturates) {
+    const struct { double v; int pixels; } cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.9, 0},
+        {NAN, 0},
+        {2147483646.9, 2147483646},
+        {2147483647.9, INT_MAX},
+        {2147483648.0, INT_MAX},
+        {1e300, INT_MAX},
+        {INFINITY, INT_MAX},
+        {-2147483647.9, -2147483647},
+        {-2147483648.9, INT_MIN},
+        {-2147483649.0, INT_MIN},
+        {-INFINITY, INT_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kit::ToPixels(c.v), c.pixels) << c.v;
 }
 
 TEST(Kit, ControlIdsRunFrom101To30000ThenFrom100) {

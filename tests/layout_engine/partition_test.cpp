@@ -124,10 +124,10 @@ TEST(PartitionCache, AListOfManyComputedOncePerPass) {
     for (int i = 0; i < 500; ++i) root->addHLayout(i % 5 == 0 ? 3 : 0);
     for (int i = 0; i < 40; ++i) root->addVLayout();
     root->SizeMessage(0, 4000, 3000);
-    EXPECT_EQ(root->HPartitionBuilds(), 1u);
-    EXPECT_EQ(root->VPartitionBuilds(), 1u);
+    EXPECT_EQ(root->PartitionBuildsForTests(true), 1u);
+    EXPECT_EQ(root->PartitionBuildsForTests(false), 1u);
     root->SizeMessage(0, 4001, 3000);
-    EXPECT_EQ(root->HPartitionBuilds(), 2u);
+    EXPECT_EQ(root->PartitionBuildsForTests(true), 2u);
 }
 
 // The engine on model windows. Before each child's hook runs (the links of
