@@ -257,6 +257,6 @@ void TFont::End() {
     if (it != fonts.end()) fonts.erase(it);  // deletes this
 }
 
-std::size_t LiveFontCount() { return FontList().size(); }
+std::size_t LiveFontCountForTests() { return FontList().size(); }
 
 }  // namespace kit::controls

@@ -113,6 +113,6 @@ private:
 
 // Test seam: the number of fonts the kit keeps now (nothing in the program
 // reads it; tests see by it that End releases a font).
-std::size_t LiveFontCount();
+std::size_t LiveFontCountForTests();
 
 }  // namespace kit::controls

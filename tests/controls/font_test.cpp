@@ -79,11 +79,11 @@ TEST(Font, WindowContextExistsOnlyWhileTheWindowPaints) {
 }
 
 TEST(Font, EndedFontLeavesTheKitsList) {
-    const std::size_t before = kit::controls::LiveFontCount();
+    const std::size_t before = kit::controls::LiveFontCountForTests();
     kit::controls::TFont* f = kit::controls::TFont::New("DejaVu Sans", 0, 20);
-    EXPECT_EQ(kit::controls::LiveFontCount(), before + 1);
+    EXPECT_EQ(kit::controls::LiveFontCountForTests(), before + 1);
     f->End();
-    EXPECT_EQ(kit::controls::LiveFontCount(), before);
+    EXPECT_EQ(kit::controls::LiveFontCountForTests(), before);
 }
 
 }  // namespace

@@ -78,11 +78,11 @@ TEST(Title, AddTextAppendsRowsInOrderAndMakesAFontOnlyWhenNoneIsGiven) {
     auto parent = ModelParent();
     auto* t = (new kit::controls::TTitle)->New(parent.get());
     kit::controls::TFont* font = kit::controls::TFont::New("DejaVu Sans", 0, 20);
-    const std::size_t fonts = kit::controls::LiveFontCount();
+    const std::size_t fonts = kit::controls::LiveFontCountForTests();
     t->AddText(500, 10, "LAYOUT TEST", false, nullptr, kit::controls::GETSTOCKOBJECT(8), {}, font);
     kit::controls::TTitleText& second = t->AddText(7.5, 3, "x", true, nullptr, nullptr, "bottomright", nullptr,
                                          kit::RGB(1, 2, 3), true);
-    EXPECT_EQ(kit::controls::LiveFontCount(), fonts + 1);
+    EXPECT_EQ(kit::controls::LiveFontCountForTests(), fonts + 1);
     ASSERT_EQ(t->aText.size(), 2u);
     const kit::controls::TTitleText& first = t->aText[0];
     EXPECT_EQ(first.nRow, 500);
@@ -100,7 +100,7 @@ TEST(Title, AddTextAppendsRowsInOrderAndMakesAFontOnlyWhenNoneIsGiven) {
     EXPECT_TRUE(second.lOwnFont);
     EXPECT_NE(second.oFont, nullptr);
     parent.reset();  // the banner ends the font it made, not the one it was given
-    EXPECT_EQ(kit::controls::LiveFontCount(), fonts);
+    EXPECT_EQ(kit::controls::LiveFontCountForTests(), fonts);
 }
 
 // A banner on a real widget, painted to an image.
