@@ -74,13 +74,19 @@ std::string_view Trim(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
+// A word of an Exec line, and whether any of it was quoted.
+struct ExecWord {
+    std::string text;
+    bool quoted = false;
+};
+
 // The words of an Exec line: blanks separate them; inside double quotes
 // blanks belong to the word, and \" \` \$ \\ stand for the character.
 // nullopt when a quote is left open.
-std::optional<std::vector<std::string>> SplitExec(std::string_view line) {
+std::optional<std::vector<ExecWord>> SplitExec(std::string_view line) {
     constexpr std::string_view escapable = "\"`$\\";
-    std::vector<std::string> words;
-    std::optional<std::string> word;  // the word being read
+    std::vector<ExecWord> words;
+    std::optional<ExecWord> word;  // the word being read
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
@@ -92,13 +98,25 @@ std::optional<std::vector<std::string>> SplitExec(std::string_view line) {
         if (!word) word.emplace();
         const bool escape = quoted && c == '\\' && i + 1 < line.size() &&
                             escapable.find(line[i + 1]) != std::string_view::npos;
-        if (c == '"') quoted = !quoted;
-        else if (escape) *word += line[++i];
-        else *word += c;
+        if (c == '"') {
+            quoted = !quoted;
+            word->quoted = true;
+        } else if (escape) word->text += line[++i];
+        else word->text += c;
     }
     if (quoted) return std::nullopt;
     if (word) words.push_back(std::move(*word));
     return words;
+}
+
+// Whether a word holds a field code (% and a letter; %% is a plain %).
+bool HasFieldCode(std::string_view word) {
+    for (std::size_t i = 0; i + 1 < word.size(); ++i) {
+        if (word[i] != '%') continue;
+        if (word[i + 1] != '%') return true;
+        ++i;
+    }
+    return false;
 }
 
 }  // namespace
@@ -137,13 +155,17 @@ std::optional<DesktopEntry> ParseDesktopEntry(std::string_view cText) {
 
 std::vector<std::string> ExecArguments(std::string_view cExec, const std::string& cPath,
                                        const std::string& cUrl) {
-    const std::optional<std::vector<std::string>> words = SplitExec(cExec);
-    // The program is named, not made by a field code.
-    if (!words || words->empty() || words->front().empty() || words->front().find('%') != std::string::npos)
+    const std::optional<std::vector<ExecWord>> words = SplitExec(cExec);
+    // The program is named, not made by a field code. A field code inside
+    // quotes is not allowed: a program such as sh -c would read the file's
+    // name as a command line.
+    if (!words || words->empty() || words->front().text.empty() || words->front().text.find('%') != std::string::npos)
         return {};
+    for (const ExecWord& w : *words)
+        if (w.quoted && HasFieldCode(w.text)) return {};
     std::vector<std::string> args;
     bool fileGiven = false;
-    for (const std::string& word : *words) {
+    for (const auto& [word, quoted] : *words) {
         std::string arg;
         bool dropped = false;
         for (std::size_t i = 0; i < word.size(); ++i) {

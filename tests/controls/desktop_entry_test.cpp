@@ -52,6 +52,9 @@ TEST(DesktopEntry, ExecLineBecomesOneArgumentListWithTheFileAsOneArgument) {
         {"   ", {}},
         {"\"\" %f", {}},
         {"%f", {}},
+        // A field code inside quotes would be read again by the program.
+        {"sh -c \"less %f\"", {}},
+        {"viewer \"--file=%u\"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(ExecArguments(c.exec, kPath, kUrl), c.args) << c.exec;
 }
