@@ -38,13 +38,13 @@ constexpr std::uint32_t kSampleRows = 64;
 constexpr int kCellMargin = 3;
 constexpr int kColumnPadding = 12;
 
-// The first nChars characters of a cell's UTF-8 text, line breaks shown as
-// blanks (a character takes at most 4 bytes of UTF-8).
+// The first nChars characters of a cell's UTF-8 text, line breaks and tabs shown
+// as blanks, as they are measured (a character takes at most 4 bytes of UTF-8).
 QString ShownText(const std::string& utf8, int nChars) {
     QString s = QString::fromUtf8(utf8.data(),
                                   static_cast<qsizetype>(std::min(utf8.size(), std::size_t(nChars) * 4)));
     s.truncate(nChars);
-    s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const char c : {'\r', '\n', '\t'}) s.replace(QLatin1Char(c), QLatin1Char(' '));
     return s;
 }
 
