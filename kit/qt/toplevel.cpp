@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -57,8 +58,9 @@ xcb_connection_t* X11Connection() {
 std::optional<QMargins> ToldFrameExtents(xcb_connection_t* c, xcb_window_t win) {
     const auto v = Property(c, win, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
     if (!v || v->size() != 4) return std::nullopt;
-    return QMargins(static_cast<int>((*v)[0]), static_cast<int>((*v)[2]), static_cast<int>((*v)[1]),
-                    static_cast<int>((*v)[3]));
+    // A side is read as at most 65535 pixels, so that sums of sides stay in range.
+    const auto side = [&](int i) { return static_cast<int>(std::min<std::uint32_t>((*v)[i], 65535)); };
+    return QMargins(side(0), side(2), side(1), side(3));
 }
 #endif
 
