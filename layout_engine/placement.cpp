@@ -16,7 +16,11 @@ double Round(double x) {
 
 void FirstIndexOfId::Reset(std::size_t n) {
     std::size_t size = 16;
-    while (size < 2 * n) size *= 2;
+    shift_ = 28;
+    while (size < 2 * n) {
+        size *= 2;
+        --shift_;
+    }
     slots_.assign(size, Slot{0, kEmpty});
 }
 

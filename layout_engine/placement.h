@@ -91,8 +91,10 @@ public:
     // The index of the first entry noted with id; index itself for a new id.
     std::size_t Note(int id, std::size_t index) {
         const std::size_t mask = slots_.size() - 1;
-        // 2^32 over the golden ratio: consecutive ids fall far apart.
-        for (std::size_t k = (static_cast<std::uint32_t>(id) * 2654435761u) & mask;; k = (k + 1) & mask) {
+        // 2^32 over the golden ratio, the product's top bits: ids with the
+        // same low bits fall far apart as well as consecutive ones.
+        const std::uint32_t hash = static_cast<std::uint32_t>(id) * 2654435761u;
+        for (std::size_t k = hash >> shift_;; k = (k + 1) & mask) {
             Slot& slot = slots_[k];
             if (slot.index == kEmpty) {
                 slot = {id, static_cast<std::uint32_t>(index)};
@@ -109,6 +111,7 @@ private:
         std::uint32_t index;  // a list holds fewer entries
     };
     std::vector<Slot> slots_;  // a power of two, at least twice the entries
+    int shift_ = 28;           // 32 less the bits of an index into slots_
 };
 
 // A parent's pass places each child by the walk up to it; one whole walk,
